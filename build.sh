@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Pellacot on Debian 12.
+#   ./build.sh run    install what is missing, build, start Pellacot
+#   ./build.sh test   install what is missing, build, run every test
+# Missing Debian packages are installed with apt-get (through sudo when not root).
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}
+
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev)
+test_pkgs=(libgtest-dev libgmock-dev xvfb xauth xdotool python3)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+case "$mode" in
+    run)
+        install_missing "${build_pkgs[@]}"
+        configure_build build -DPELLACOT_BUILD_TESTS=OFF
+        exec ./build/src/app/pellacot
+        ;;
+    test)
+        install_missing "${build_pkgs[@]}" "${test_pkgs[@]}"
+        configure_build build-test -DPELLACOT_BUILD_TESTS=ON
+        export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+        ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac

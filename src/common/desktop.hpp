@@ -1,0 +1,55 @@
+#pragma once
+// Everything that blocks on the user or leaves the process goes through this
+// interface: message boxes, the shell, the folder picker, the file dialog,
+// the input box, the beep and the fatal quit. The window passes a Qt
+// implementation; tests pass ScriptedDesktop.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pellacot {
+
+enum class BoxKind { plain, warning, error, information, confirmation };
+enum class Buttons { ok, yesno, yesnocancel };
+enum class Answer { ok, yes, no, cancel };
+
+// Caption of a box of the given kind; the plain box carries the program's title.
+std::string boxcaption(BoxKind kind);
+inline constexpr const char* programtitle = "pellacot";
+
+struct FileDialogRequest {
+    std::string title;
+    std::string initialfolder;
+    // Pairs of (description, pattern), e.g. {"All files (*.*)", "*"}; empty for no filter.
+    std::vector<std::pair<std::string, std::string>> filters;
+    // Also accept a typed name of a file that does not exist yet.
+    bool acceptnewname = false;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual Answer messagebox(BoxKind kind, Buttons buttons, const std::string& text) = 0;
+    virtual void shellopen(const std::string& target) = 0;
+    // The chosen folder, or nothing when cancelled.
+    virtual std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) = 0;
+    virtual std::optional<std::string> openfile(const FileDialogRequest& request) = 0;
+    // The text entered (at most 255 characters), or nothing when cancelled.
+    virtual std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
+                                                const std::string& preset) = 0;
+    virtual void beep() = 0;
+    // Ends the program after a fatal error without the window's closing steps.
+    // Returns to the caller, which must stop what it was doing at once.
+    virtual void fatalquit() = 0;
+
+    void showplain(const std::string& text) { messagebox(BoxKind::plain, Buttons::ok, text); }
+    void showerror(const std::string& text) { messagebox(BoxKind::error, Buttons::ok, text); }
+    void showinfo(const std::string& text) { messagebox(BoxKind::information, Buttons::ok, text); }
+    // The application's general error report ("Cannot create file %s", ...).
+    void showfailure(const std::string& text) { messagebox(BoxKind::error, Buttons::ok, text); }
+};
+
+}  // namespace pellacot

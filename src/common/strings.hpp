@@ -1,0 +1,38 @@
+#pragma once
+// Small text helpers shared by the windows, the run and the file formats.
+// All texts are byte strings; only ASCII letters are ever case-folded.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellacot {
+
+// Shortens a text from the left for a menu caption: "..." plus the last
+// (limit - 3) characters when it is longer than limit; "..." alone for a limit of 3 or less.
+std::string abbreviate(std::string_view text, std::uint16_t limit);
+
+std::string reversestring(std::string_view text);
+
+// 1-based start of the last occurrence of sub in text; 0 when absent or sub is empty.
+std::size_t lastpos(std::string_view sub, std::string_view text);
+
+// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
+char lowerascii(char c);
+std::string lowerascii(std::string_view text);
+bool equalsnocase(std::string_view a, std::string_view b);
+
+// A whole decimal number, optionally signed, nothing else around it.
+std::optional<long long> parsedecimal(std::string_view text);
+
+// A whole number as the settings file and the limit files hold them:
+// optional leading spaces, an optional sign, decimal digits, or hexadecimal
+// digits after "$", "x", "X", "0x" or "0X". The value must fit in 32 bits signed.
+std::optional<std::int32_t> parseint32(std::string_view text);
+
+// Closes a form when the key is Escape and swallows the key (sets it to NUL).
+void closeonescape(const std::function<void()>& closeform, char& key);
+
+}  // namespace pellacot

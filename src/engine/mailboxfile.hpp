@@ -1,0 +1,37 @@
+#pragma once
+// The mailbox file, open for reading during a run. Every step reports its
+// status; the file is closed explicitly so that a failed close is seen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pellacot {
+
+// Where the scanner gets its bytes from.
+class BlockReader {
+public:
+    virtual ~BlockReader() = default;
+    // Up to size bytes into buffer: the count delivered, 0 at the end, -1 on failure.
+    virtual long read(char* buffer, std::size_t size) = 0;
+};
+
+class MailboxFile : public BlockReader {
+public:
+    MailboxFile() = default;
+    MailboxFile(const MailboxFile&) = delete;
+    MailboxFile& operator=(const MailboxFile&) = delete;
+    ~MailboxFile() override;
+
+    bool open(const std::string& path);
+    bool isopen() const { return fd_ >= 0; }
+    // Size of the open file, taken from the file itself.
+    std::optional<std::int64_t> size() const;
+    long read(char* buffer, std::size_t size) override;
+    bool close();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace pellacot

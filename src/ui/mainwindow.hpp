@@ -1,0 +1,12 @@
+#pragma once
+#include <QMainWindow>
+
+namespace pellacot {
+
+class TmainF : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TmainF(QWidget* parent = nullptr);
+};
+
+}  // namespace pellacot

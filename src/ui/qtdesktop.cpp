@@ -1,0 +1,92 @@
+#include "ui/qtdesktop.hpp"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace pellacot {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
+}  // namespace
+
+Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& text) {
+    QMessageBox box(owner_);
+    box.setWindowTitle(qs(boxcaption(kind)));
+    box.setText(qs(text));
+    switch (kind) {
+        case BoxKind::plain: box.setIcon(QMessageBox::NoIcon); break;
+        case BoxKind::warning: box.setIcon(QMessageBox::Warning); break;
+        case BoxKind::error: box.setIcon(QMessageBox::Critical); break;
+        case BoxKind::information: box.setIcon(QMessageBox::Information); break;
+        case BoxKind::confirmation: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+        case Buttons::ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::yesno: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::yesnocancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::yes;
+        case QMessageBox::No: return Answer::no;
+        case QMessageBox::Ok: return Answer::ok;
+        default: return buttons == Buttons::ok ? Answer::ok : Answer::cancel;
+    }
+}
+
+void QtDesktop::shellopen(const std::string& target) {
+    const QString t = qs(target);
+    const bool isweb = t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://"));
+    QDesktopServices::openUrl(isweb ? QUrl(t) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(t)));
+}
+
+std::optional<std::string> QtDesktop::browseforfolder(const std::string& title, const std::string&) {
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+    const QString chosen = QFileDialog::getExistingDirectory(owner_, qs(title), start);
+    if (chosen.isEmpty()) return std::nullopt;
+    return ss(QDir::toNativeSeparators(chosen));
+}
+
+std::optional<std::string> QtDesktop::openfile(const FileDialogRequest& request) {
+    QFileDialog dialog(owner_, qs(request.title), qs(request.initialfolder));
+    dialog.setFileMode(request.acceptnewname ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    // A description that already ends in its pattern, "Text (*.txt)", is a Qt filter as it stands.
+    for (const auto& [description, pattern] : request.filters)
+        filters << (qs(description).endsWith(QLatin1Char(')')) ? qs(description)
+                                                                : qs(description) + " (" + qs(pattern) + ')');
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return ss(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+std::optional<std::string> QtDesktop::inputbox(const std::string& title, const std::string& prompt,
+                                               const std::string& preset) {
+    QInputDialog dialog(owner_);
+    dialog.setWindowTitle(qs(title));
+    dialog.setLabelText(qs(prompt));
+    dialog.setTextValue(qs(preset));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return ss(dialog.textValue());
+}
+
+void QtDesktop::beep() { QApplication::beep(); }
+
+void QtDesktop::fatalquit() {
+    if (onfatal_) onfatal_();
+    QCoreApplication::exit(1);
+}
+
+}  // namespace pellacot
