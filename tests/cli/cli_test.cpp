@@ -1,0 +1,255 @@
+#include "cli/harvestcli.hpp"
+#include "cli/options.hpp"
+#include "common/desktop.hpp"
+#include "common/scripteddesktop.hpp"
+#include "engine/run.hpp"
+#include "support/tempdir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+using namespace pellacot;
+using namespace pellacot::cli;
+using pellacot::testing::readbytes;
+using pellacot::testing::TempDir;
+
+namespace {
+
+Options parseok(const std::vector<std::string>& args) {
+    const auto parsed = parseoptions(args);
+    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed)) << (std::holds_alternative<UsageError>(parsed)
+                                                                 ? std::get<UsageError>(parsed).message
+                                                                 : "");
+    return std::holds_alternative<Parsed>(parsed) ? std::get<Parsed>(parsed).options : Options{};
+}
+
+// Runs harvest with stderr captured into a string.
+struct CliRun {
+    int status;
+    std::string err;
+};
+
+CliRun runcli(const std::vector<std::string>& args) {
+    const Options options = parseok(args);
+    std::FILE* err = std::tmpfile();
+    const int status = harvest(options, err, false);
+    std::rewind(err);
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err)) text.append(buffer, n);
+    std::fclose(err);
+    return {status, text};
+}
+
+int exitstatusof(const std::string& arguments) {
+    const int raw = std::system((std::string(PELLACOT_CLI) + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace
+
+TEST(CliOptions, ParsesEveryOptionInOrder) {
+    const Options o = parseok({"-o", "out.txt", "-y", "-f", "my.flt", "--item", "me@", "--no-doubles", "--longer=40",
+                               "--no-longer", "--no-header", "--separator", "44", "--csv", "--excluded", "ex.txt",
+                               "-q", "a.dbx", "--", "-odd.dbx"});
+    EXPECT_EQ(o.output, "out.txt");
+    EXPECT_TRUE(o.overwrite);
+    EXPECT_EQ(o.filterfile, "my.flt");
+    ASSERT_EQ(o.changes.size(), 4u);
+    EXPECT_EQ(o.changes[0].kind, FilterChange::item);
+    EXPECT_EQ(o.changes[0].value, "me@");
+    EXPECT_EQ(o.changes[1].kind, FilterChange::nodoubles);
+    EXPECT_EQ(o.changes[2].kind, FilterChange::longer);
+    EXPECT_EQ(o.changes[2].value, "40");
+    EXPECT_EQ(o.changes[3].kind, FilterChange::nolonger);
+    EXPECT_FALSE(o.header);
+    EXPECT_EQ(o.separator, "44");
+    EXPECT_TRUE(o.csv);
+    EXPECT_EQ(o.excludedfile, "ex.txt");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.mailboxes, (std::vector<std::string>{"a.dbx", "-odd.dbx"}));
+}
+
+TEST(CliOptions, EmptySeparatorAndDefaults) {
+    const Options o = parseok({"--separator", "", "-o", "x", "m"});
+    EXPECT_EQ(o.separator, "");
+    const Options d = parseok({"-o", "x", "m"});
+    EXPECT_EQ(d.separator, "13&10");
+    EXPECT_TRUE(d.header);
+    EXPECT_FALSE(d.overwrite);
+}
+
+TEST(CliOptions, UsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"m.dbx"},                         // no output
+        {"-o", "x"},                       // no mailbox
+        {"-o"},                            // output without value
+        {"-o", "x", "--longer", "abc", "m"},  // not a number
+        {"-o", "x", "--bogus", "m"},
+        {"-o", "x", "--csv=1", "m"},  // a switch takes no value
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.size() > 2 ? args[2] : args[0]);
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parseoptions(args)));
+    }
+    const auto help = parseoptions({"--help"});
+    ASSERT_TRUE(std::holds_alternative<Parsed>(help));
+    EXPECT_EQ(std::get<Parsed>(help).action, Action::help);
+}
+
+TEST(CliBinary, ExitStatuses) {
+    TempDir dir;
+    const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
+    dir.write("empty.dbx", "");
+    EXPECT_EQ(exitstatusof("--help"), 0);
+    EXPECT_EQ(exitstatusof("--frobnicate"), 2);
+    EXPECT_EQ(exitstatusof(mailbox), 2);  // no -o
+    EXPECT_EQ(exitstatusof("-q -o " + dir.file("out.txt") + " " + mailbox), 0);
+    EXPECT_EQ(exitstatusof("-o " + dir.file("out.txt") + " " + mailbox), 1);  // exists, no -y
+    EXPECT_EQ(exitstatusof("-y -o " + dir.file("out.txt") + " " + mailbox), 0);
+    EXPECT_EQ(exitstatusof("-o " + dir.file("o2.txt") + " " + dir.file("empty.dbx")), 1);
+    EXPECT_EQ(exitstatusof("-o " + dir.file("o3.txt") + " " + dir.file("missing.dbx")), 1);
+}
+
+TEST(CliHarvest, RefusalsLeaveTheOutputUntouched) {
+    TempDir dir;
+    const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
+    const std::string output = dir.write("out.txt", "precious");
+    dir.write("bad.flt", "dbxfilter=OK\r\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-o", output, mailbox}, "already exists"},
+        {{"-y", "--separator", "1&2&3", "-o", output, mailbox}, "Malformed separator code"},
+        {{"-y", "-f", dir.file("bad.flt"), "-o", output, mailbox}, "Invalid dbx-filter!"},
+        {{"-y", "-f", dir.file("none.flt"), "-o", output, mailbox}, "Cannot open file"},
+        {{"-y", "-o", output, dir.file("none.dbx")}, "DBX-file does not exist!??? Please check input data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun run = runcli(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(readbytes(output), "precious");
+    }
+}
+
+TEST(CliHarvest, UnwritableOutputFails) {
+    TempDir dir;
+    const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
+    const CliRun run = runcli({"-o", dir.file("missing/out.txt"), mailbox});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Error: Unable to write to output-file: " + dir.file("missing/out.txt")), std::string::npos);
+}
+
+TEST(CliHarvest, FolderInputTakesDbxFilesOfAnyCaseInNameOrder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("mail"));
+    dir.write("mail/b.DBX", "<b@x.org>");
+    dir.write("mail/a.dbx", "<a@x.org>");
+    dir.write("mail/c.Dbx", "<c@x.org>");
+    dir.write("mail/notes.txt", "<n@x.org>");
+    std::filesystem::create_directory(dir.file("mail/sub.dbx"));
+    const CliRun run = runcli({"-q", "--no-header", "-o", dir.file("out.txt"), dir.file("mail")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "a@x.org\r\nb@x.org\r\nc@x.org\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
+}
+
+TEST(CliHarvest, DoublesSpanAllInputsAndOneHeader) {
+    TempDir dir;
+    const std::string one = dir.write("1.dbx", "<Same@X.org> <one@x.org>");
+    const std::string two = dir.write("2.dbx", "<same@x.org> <two@x.org>");
+    EXPECT_EQ(runcli({"-q", "-o", dir.file("out.txt"), one, two}).status, 0);
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "E-mail Address\r\nsame@x.org\r\none@x.org\r\ntwo@x.org\r\n");
+    EXPECT_EQ(runcli({"-q", "-y", "--no-doubles", "-o", dir.file("out.txt"), one, two}).status, 0);
+    EXPECT_EQ(readbytes(dir.file("out.txt")),
+              "E-mail Address\r\nsame@x.org\r\none@x.org\r\nsame@x.org\r\ntwo@x.org\r\n");
+}
+
+TEST(CliHarvest, CsvOverridesSeparator) {
+    TempDir dir;
+    const std::string mailbox = dir.write("m.dbx", "<a@x.org><b@x.org>");
+    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "-o", dir.file("comma.txt"), mailbox}).status, 0);
+    EXPECT_EQ(readbytes(dir.file("comma.txt")), "a@x.org,b@x.org,");
+    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "--csv", "-o", dir.file("o.csv"), mailbox}).status, 0);
+    EXPECT_EQ(readbytes(dir.file("o.csv")), "a@x.org\r\nb@x.org\r\n");
+    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "", "-o", dir.file("none.txt"), mailbox}).status, 0);
+    EXPECT_EQ(readbytes(dir.file("none.txt")), "a@x.orgb@x.org");
+}
+
+TEST(CliHarvest, ExcludedFileListsEveryExclusionInOrder) {
+    TempDir dir;
+    const std::string mailbox =
+        dir.write("m.dbx", "<Me@Home.org> <LongLongLong@example.org> <ok@x.org> <me@home.org> <ok@x.org>");
+    const CliRun run = runcli({"-q", "--no-header", "--item", "me@", "--longer", "15", "--excluded",
+                               dir.file("ex.txt"), "-o", dir.file("out.txt"), mailbox});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "ok@x.org\r\n");
+    // Length exclusions keep the capitals as read; item exclusions are lower-cased; doubles are not listed.
+    EXPECT_EQ(readbytes(dir.file("ex.txt")), "me@home.org\r\nLongLongLong@example.org\r\nme@home.org\r\n");
+}
+
+TEST(CliHarvest, FilterFileThenOptionsInOrder) {
+    TempDir dir;
+    const std::string mailbox = dir.write("m.dbx", "<skip@x.org> <abcdefghij@x.org> <me@x.org>");
+    // longer=N with a limit of 40: the changed limit text turns Longer on again, as in the window.
+    const std::string filter =
+        dir.write("f.flt", "dbxfilter=ok\r\nfilteritems=Y\r\ndoubles=Y\r\nlonger=N\r\nlongerthan=12\r\nitem1=skip\r\n");
+    EXPECT_EQ(runcli({"-q", "--no-header", "-f", filter, "--item", "me@", "-o", dir.file("out.txt"), mailbox}).status,
+              0);
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "");
+    EXPECT_EQ(runcli({"-q", "-y", "--no-header", "-f", filter, "--no-longer", "-o", dir.file("out.txt"), mailbox})
+                  .status,
+              0);
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "abcdefghij@x.org\r\nme@x.org\r\n");
+}
+
+// The window's run and the command line give the same bytes for the same input and filter.
+TEST(CliHarvest, SameOutputAsTheWindowsRun) {
+    TempDir dir;
+    std::string mail;
+    for (int i = 0; i < 3000; ++i)
+        mail += "From: \"User " + std::to_string(i) + "\" <User" + std::to_string(i % 700) +
+                "@Example.com>\r\n<td class=x>text</td> <postmaster@bounce.org>\r\n";
+    const std::string mailbox = dir.write("m.dbx", mail);
+
+    class Host : public RunHost {
+    public:
+        Desktop& desktop() override { return desk; }
+        RunFlags& flags() override { return runflags; }
+        void disableitems() override {}
+        void enableitems() override {}
+        void setbuttons(RunButtons) override {}
+        void addhistory(History, const std::string&) override {}
+        void setstatus(const std::string&) override {}
+        void setprogressrange(std::int64_t) override {}
+        void setprogress(std::int64_t) override {}
+        void found(const std::string&) override {}
+        void excluded(const std::string&) override {}
+        void pump() override {}
+        std::string currentoutputpath() override { return {}; }
+        ScriptedDesktop desk;
+        RunFlags runflags;
+    } host;
+    RunRequest request;
+    request.mailboxpath = mailbox;
+    request.outputpath = dir.file("window.txt");
+    request.separatorcode = "13&10";
+    request.header = true;
+    request.outputfolder = dir.path();
+    request.filter.itemson = true;
+    request.filter.items = {"postmaster@"};
+    const RunResult result = pellacot::RunBClick(request, host);
+    ASSERT_EQ(result.outcome, RunOutcome::complete);
+
+    EXPECT_EQ(runcli({"-q", "--item", "postmaster@", "-o", dir.file("cli.txt"), mailbox}).status, 0);
+    const std::string window = readbytes(dir.file("window.txt"));
+    EXPECT_EQ(result.found, 700);
+    EXPECT_EQ(window, readbytes(dir.file("cli.txt")));
+}
