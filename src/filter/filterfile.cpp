@@ -1,1 +1,114 @@
-namespace pellacot {}
+#include "filter/filterfile.hpp"
+
+#include "common/paths.hpp"
+#include "common/strings.hpp"
+#include "common/textfile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace pellacot {
+
+namespace {
+
+std::string_view yesno(bool on) { return on ? "Y" : "N"; }
+
+bool holdslinebreak(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
+
+// Reads up to the first byte 0, since nothing after it counts; this also
+// keeps a file without line structure from being read to its end.
+std::optional<std::string> readuptonul(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)));
+        text.append(buffer,
+                    nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
+        if (nul != nullptr) break;
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+std::string formatfilter(const FilterValues& filter) {
+    std::vector<std::string> lines;
+    lines.reserve(5 + filter.items.size());
+    lines.push_back("dbxfilter=ok");
+    lines.push_back("filteritems=" + std::string(yesno(filter.itemson)));
+    lines.push_back("doubles=" + std::string(yesno(filter.doubleson)));
+    lines.push_back("longer=" + std::string(yesno(filter.longeron)));
+    lines.push_back("longerthan=" + filter.longerthan);
+    for (std::size_t i = 0; i < filter.items.size(); ++i)
+        lines.push_back("item" + std::to_string(i + 1) + "=" + filter.items[i]);
+    return joinlines(lines);
+}
+
+bool writefilterfile(const std::string& path, const FilterValues& filter) {
+    if (holdslinebreak(filter.longerthan)) return false;
+    for (const std::string& item : filter.items)
+        if (holdslinebreak(item)) return false;
+    return writewholefile(path, formatfilter(filter));
+}
+
+FilterFileText::FilterFileText(std::string_view bytes) {
+    if (const auto nul = bytes.find('\0'); nul != bytes.npos) bytes = bytes.substr(0, nul);
+    for (const std::string& line : splitlines(bytes)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;  // a line without '=' carries no key
+        values_.try_emplace(lowerascii(std::string_view(line).substr(0, eq)), line.substr(eq + 1));
+    }
+}
+
+std::string FilterFileText::value(std::string_view key) const {
+    const auto found = values_.find(lowerascii(key));
+    return found == values_.end() ? std::string() : found->second;
+}
+
+bool FilterFileText::isfilter() const { return value("dbxfilter") == "ok"; }
+
+std::optional<FilterFileText> readfilterfile(const std::string& path) {
+    const auto bytes = readuptonul(path);
+    if (!bytes) return std::nullopt;
+    return FilterFileText(*bytes);
+}
+
+LoadedFilter interpretfilter(const FilterFileText& text) {
+    LoadedFilter filter;
+    filter.itemson = text.value("filteritems") != "N";
+    filter.doubleson = text.value("doubles") != "N";
+    filter.longeron = text.value("longer") == "Y";
+    filter.longerthan = text.value("longerthan");
+    for (std::size_t n = 1;; ++n) {
+        std::string item = text.value("item" + std::to_string(n));
+        if (item.empty()) break;
+        filter.items.push_back(std::move(item));
+    }
+    return filter;
+}
+
+std::string filterpath(std::string_view filterfolder, std::string_view name) {
+    return joinpath(filterfolder, std::string(name) + std::string(filterextension));
+}
+
+}  // namespace pellacot

@@ -1,1 +1,164 @@
-namespace pellacot {}
+#include "settings/profile.hpp"
+
+#include "common/strings.hpp"
+#include "common/textfile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace pellacot {
+
+namespace {
+
+enum class FileState { missing, notregular, unreadable, read };
+
+struct ProfileFile {
+    FileState state = FileState::missing;
+    std::string text;
+};
+
+// Only a regular file is read: a device such as /dev/zero would never end and
+// a FIFO would block the window. Its bytes are taken as they are.
+ProfileFile readprofilefile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {(errno == ENOENT || errno == ENOTDIR) ? FileState::missing : FileState::unreadable, {}};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return {FileState::unreadable, {}};
+    }
+    ::close(fd);
+    if (!S_ISREG(st.st_mode)) return {FileState::notregular, {}};
+    auto text = readwholefile(path);
+    if (!text) return {FileState::unreadable, {}};
+    return {FileState::read, std::move(*text)};
+}
+
+bool isblank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The section name of a "[name]" line, or nothing for any other line.
+std::optional<std::string_view> sectionof(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(line.substr(1, close - 1));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The key and raw value of a "key=value" line, or nothing for a line without '='.
+std::optional<KeyLine> keyof(std::string_view line) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return KeyLine{trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
+}
+
+bool isquotepair(std::string_view value) {
+    return value.size() >= 2 && value.front() == value.back() &&
+           (value.front() == '"' || value.front() == '\'');
+}
+
+std::string decodevalue(std::string_view raw) {
+    if (isquotepair(raw)) raw = raw.substr(1, raw.size() - 2);
+    return std::string(raw.substr(0, maxprofilevalue));
+}
+
+// The form of value on its line that decodevalue turns back into value.
+std::string encodevalue(std::string_view value) {
+    const bool quote =
+        !value.empty() && (isblank(value.front()) || isblank(value.back()) || isquotepair(value));
+    if (!quote) return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+bool holdslinebreak(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
+
+bool isstorablename(std::string_view name) {
+    return !name.empty() && trim(name) == name && !holdslinebreak(name);
+}
+
+}  // namespace
+
+std::string readprofilestring(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback) {
+    const ProfileFile file = readprofilefile(path);
+    if (file.state != FileState::read) return std::string(fallback);
+    bool inside = false;
+    bool seen = false;
+    for (const std::string& line : splitlines(file.text)) {
+        if (const auto name = sectionof(line)) {
+            if (seen) break;  // only the first section of that name counts
+            inside = equalsnocase(*name, section);
+            seen = inside;
+            continue;
+        }
+        if (!inside) continue;
+        if (const auto entry = keyof(line); entry && equalsnocase(entry->key, key))
+            return decodevalue(entry->value);
+    }
+    return std::string(fallback);
+}
+
+bool writeprofilestring(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    if (!isstorablename(section) || section.find(']') != section.npos) return false;
+    if (!isstorablename(key) || key.find('=') != key.npos || key.front() == '[') return false;
+    if (holdslinebreak(value)) return false;
+
+    const ProfileFile file = readprofilefile(path);
+    if (file.state == FileState::unreadable) return false;
+    std::vector<std::string> lines = splitlines(file.text);
+
+    std::size_t start = lines.size();  // index of the section's "[name]" line
+    std::size_t end = lines.size();    // one past its last line
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto name = sectionof(lines[i]);
+        if (!name) continue;
+        if (start < lines.size()) {
+            end = i;
+            break;
+        }
+        if (equalsnocase(*name, section)) start = i;
+    }
+
+    const std::string encoded = encodevalue(value);
+    if (start == lines.size()) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + encoded);
+    } else {
+        bool replaced = false;
+        std::size_t last = start;  // last non-blank line of the section
+        for (std::size_t i = start + 1; i < end; ++i) {
+            if (!trim(lines[i]).empty()) last = i;
+            const auto entry = keyof(lines[i]);
+            if (entry && equalsnocase(entry->key, key)) {
+                lines[i] = std::string(entry->key) + "=" + encoded;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                         std::string(key) + "=" + encoded);
+    }
+    return writewholefile(path, joinlines(lines));
+}
+
+}  // namespace pellacot
