@@ -47,7 +47,11 @@ private:
 class ConsoleHost : public RunHost {
 public:
     ConsoleHost(std::FILE* err, bool progress, std::int64_t total, std::FILE* excluded)
-        : desktop_(err), err_(err), progress_(progress), total_(total), excluded_(excluded),
+        : desktop_(err),
+          err_(err),
+          progress_(progress),
+          total_(total),
+          excluded_(excluded),
           start_(std::chrono::steady_clock::now()) {}
 
     Desktop& desktop() override { return desktop_; }
@@ -84,9 +88,10 @@ private:
     void draw(std::chrono::steady_clock::time_point now) {
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double mb = 1024.0 * 1024.0;
-        const double percent = total_ > 0 ? 100.0 * static_cast<double>(position_) / static_cast<double>(total_) : 0;
-        std::fprintf(err_, "\r\033[K%5.1f%%  %.1f / %.1f MB  %.1f MB/s  %s", percent, position_ / mb, total_ / mb,
-                     seconds > 0 ? position_ / mb / seconds : 0.0, file_.c_str());
+        const double percent =
+            total_ > 0 ? 100.0 * static_cast<double>(position_) / static_cast<double>(total_) : 0;
+        std::fprintf(err_, "\r\033[K%5.1f%%  %.1f / %.1f MB  %.1f MB/s  %s", percent, position_ / mb,
+                     total_ / mb, seconds > 0 ? position_ / mb / seconds : 0.0, file_.c_str());
         std::fflush(err_);
     }
 
@@ -136,12 +141,16 @@ std::optional<ExcludeFilter> buildfilter(const Options& options, std::FILE* err)
                 filter.items.push_back(change.value);
                 filter.itemson = true;
                 break;
-            case FilterChange::nodoubles: filter.doubleson = false; break;
+            case FilterChange::nodoubles:
+                filter.doubleson = false;
+                break;
             case FilterChange::longer:
                 filter.longertext = change.value;
                 filter.longeron = true;
                 break;
-            case FilterChange::nolonger: filter.longeron = false; break;
+            case FilterChange::nolonger:
+                filter.longeron = false;
+                break;
         }
     }
     return filter;
@@ -156,7 +165,8 @@ std::string folderoffile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args, std::string& error) {
+std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
+                                                        std::string& error) {
     std::vector<std::string> files;
     for (const std::string& arg : args) {
         const char kind = pathkind(arg);
@@ -195,7 +205,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     const std::string code = options.csv ? std::string(defaultseparatorcode) : options.separator;
     const auto separator = parseseparator(code);
     if (!separator) {
-        say(err, "Malformed separator code \"" + code + "\": give one or two decimal character codes, like 44 or 13&10");
+        say(err, "Malformed separator code \"" + code +
+                     "\": give one or two decimal character codes, like 44 or 13&10");
         return 1;
     }
     const auto filter = buildfilter(options, err);
@@ -273,7 +284,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         const ScanEnd end = harvest.scan(mailbox, *size, offset);
         offset += *size;
         if (!mailbox.close()) {
-            say(err, "Fatal Error: Unable to close dbx-file: " + path + "! Probably system error, restart computer.");
+            say(err, "Fatal Error: Unable to close dbx-file: " + path +
+                         "! Probably system error, restart computer.");
             status = 1;
         }
         host.clearline();
@@ -299,9 +311,10 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         status = 1;
     }
     if (status == 0 && !options.quiet) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        std::fprintf(err, "End of searching! It took %s. Found %lld addresses.\n", elapsedtext(ms.count()).c_str(),
-                     static_cast<long long>(harvest.kept()));
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::fprintf(err, "End of searching! It took %s. Found %lld addresses.\n",
+                     elapsedtext(ms.count()).c_str(), static_cast<long long>(harvest.kept()));
     }
     return status;
 }

@@ -72,7 +72,8 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             o.changes.push_back({FilterChange::item, v});
         } else if (arg == "--longer") {
             if (!value(v)) return UsageError{"option --longer needs a number"};
-            if (!parsedecimal(v)) return UsageError{"option --longer needs a whole number, not \"" + v + "\""};
+            if (!parsedecimal(v))
+                return UsageError{"option --longer needs a whole number, not \"" + v + "\""};
             o.changes.push_back({FilterChange::longer, v});
         } else if (arg == "--separator") {
             if (!value(o.separator)) return UsageError{"option --separator needs a code"};

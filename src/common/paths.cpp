@@ -23,7 +23,9 @@ static std::size_t afterlastseparator(std::string_view path) {
 
 std::string filenamepart(std::string_view path) { return std::string(path.substr(afterlastseparator(path))); }
 
-std::string folderpart(std::string_view path) { return std::string(path.substr(0, afterlastseparator(path))); }
+std::string folderpart(std::string_view path) {
+    return std::string(path.substr(0, afterlastseparator(path)));
+}
 
 std::string extensionof(std::string_view path) {
     const std::string name = filenamepart(path);
@@ -72,8 +74,10 @@ std::int64_t foldersize(const std::string& path) {
         const std::string child = joinpath(folder, name);
         struct stat st {};
         if (::lstat(child.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) total += foldersize(child);
-        else total += static_cast<std::int64_t>(st.st_size);
+        if (S_ISDIR(st.st_mode))
+            total += foldersize(child);
+        else
+            total += static_cast<std::int64_t>(st.st_size);
     }
     ::closedir(dir);
     return total;
@@ -81,9 +85,12 @@ std::int64_t foldersize(const std::string& path) {
 
 std::int64_t pathsize(const std::string& path) {
     switch (pathkind(path)) {
-        case 'n': return 0;
-        case 'd': return foldersize(path);
-        default: return filesize(path);
+        case 'n':
+            return 0;
+        case 'd':
+            return foldersize(path);
+        default:
+            return filesize(path);
     }
 }
 

@@ -28,7 +28,7 @@ std::optional<std::string> ScriptedDesktop::openfile(const FileDialogRequest& re
 }
 
 std::optional<std::string> ScriptedDesktop::inputbox(const std::string& title, const std::string& prompt,
-                                                      const std::string& preset) {
+                                                     const std::string& preset) {
     inputrequests.push_back(title + "|" + prompt + "|" + preset);
     return takefront<std::optional<std::string>>(inputs, std::nullopt);
 }

@@ -1,9 +1,9 @@
 #include "engine/mailboxfile.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace pellacot {
 

@@ -26,7 +26,10 @@ class Harvest::Decisions : public ScanSink {
 public:
     Decisions(const RunRequest& request, std::string separator, std::int64_t longerlimit, RunHost& host,
               const std::string& temporarypath)
-        : request_(request), separator_(std::move(separator)), longerlimit_(longerlimit), host_(host),
+        : request_(request),
+          separator_(std::move(separator)),
+          longerlimit_(longerlimit),
+          host_(host),
           temporarypath_(temporarypath) {}
 
     void pump() override { host_.pump(); }
@@ -103,7 +106,8 @@ private:
 
 Harvest::Harvest(const RunRequest& request, std::string separator, std::int64_t longerlimit, RunHost& host)
     : temporarypath_(joinpath(request.outputfolder, temporaryname)) {
-    decisions_ = std::make_unique<Decisions>(request, std::move(separator), longerlimit, host, temporarypath_);
+    decisions_ =
+        std::make_unique<Decisions>(request, std::move(separator), longerlimit, host, temporarypath_);
 }
 
 Harvest::~Harvest() = default;
@@ -190,7 +194,8 @@ RunResult RunBClick(const RunRequest& request, RunHost& host) {
     if (pathkind(outputpath) == 'f' &&
         desktop.messagebox(BoxKind::warning, Buttons::yesno,
                            "You are about to write to file " + outputpath +
-                               ". You will loose all existing info in this file! Really overwrite??") != Answer::yes)
+                               ". You will loose all existing info in this file! Really overwrite??") !=
+            Answer::yes)
         return result;
 
     host.flags().running = true;
@@ -243,9 +248,9 @@ RunResult RunBClick(const RunRequest& request, RunHost& host) {
             std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
         host.setstatus("End of searching! It took " + elapsedtext(result.elapsedms) + ". Found " +
                        std::to_string(result.found) + " addresses. Open output file to check results.");
-        if (desktop.messagebox(BoxKind::confirmation, Buttons::yesno,
-                               "End of searching! Continue without opening of output file to check results?") ==
-            Answer::no)
+        if (desktop.messagebox(
+                BoxKind::confirmation, Buttons::yesno,
+                "End of searching! Continue without opening of output file to check results?") == Answer::no)
             desktop.shellopen(host.currentoutputpath());
         host.pump();
         result.outcome = RunOutcome::complete;

@@ -11,7 +11,8 @@ namespace pellacot {
 class Desktop;
 
 inline constexpr std::string_view defaultseparatorcode = "13&10";
-inline constexpr const char* messedupinimessage = "The ini-file been messed up! Please delete it from program folder.";
+inline constexpr const char* messedupinimessage =
+    "The ini-file been messed up! Please delete it from program folder.";
 
 // The code of the first two characters of the text; never fails.
 std::string encodeseparator(std::string_view separator);

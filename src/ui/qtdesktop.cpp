@@ -1,5 +1,7 @@
 #include "ui/qtdesktop.hpp"
 
+#include "ui/qtstrings.hpp"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,34 +14,47 @@
 
 namespace pellacot {
 
-namespace {
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-}  // namespace
-
 Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& text) {
     QMessageBox box(owner_);
     box.setWindowTitle(qs(boxcaption(kind)));
     box.setText(qs(text));
     switch (kind) {
-        case BoxKind::plain: box.setIcon(QMessageBox::NoIcon); break;
-        case BoxKind::warning: box.setIcon(QMessageBox::Warning); break;
-        case BoxKind::error: box.setIcon(QMessageBox::Critical); break;
-        case BoxKind::information: box.setIcon(QMessageBox::Information); break;
-        case BoxKind::confirmation: box.setIcon(QMessageBox::Question); break;
+        case BoxKind::plain:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case BoxKind::warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case BoxKind::error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case BoxKind::information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case BoxKind::confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     switch (buttons) {
-        case Buttons::ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::yesno: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::yesno:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case Buttons::yesnocancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
     switch (box.exec()) {
-        case QMessageBox::Yes: return Answer::yes;
-        case QMessageBox::No: return Answer::no;
-        case QMessageBox::Ok: return Answer::ok;
-        default: return buttons == Buttons::ok ? Answer::ok : Answer::cancel;
+        case QMessageBox::Yes:
+            return Answer::yes;
+        case QMessageBox::No:
+            return Answer::no;
+        case QMessageBox::Ok:
+            return Answer::ok;
+        default:
+            return buttons == Buttons::ok ? Answer::ok : Answer::cancel;
     }
 }
 
@@ -65,7 +80,7 @@ std::optional<std::string> QtDesktop::openfile(const FileDialogRequest& request)
     // A description that already ends in its pattern, "Text (*.txt)", is a Qt filter as it stands.
     for (const auto& [description, pattern] : request.filters)
         filters << (qs(description).endsWith(QLatin1Char(')')) ? qs(description)
-                                                                : qs(description) + " (" + qs(pattern) + ')');
+                                                               : qs(description) + " (" + qs(pattern) + ')');
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return ss(QDir::toNativeSeparators(dialog.selectedFiles().first()));

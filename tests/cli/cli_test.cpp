@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/wait.h>
+#include <cstdio>
 
 using namespace pellacot;
 using namespace pellacot::cli;
@@ -19,9 +19,8 @@ namespace {
 
 Options parseok(const std::vector<std::string>& args) {
     const auto parsed = parseoptions(args);
-    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed)) << (std::holds_alternative<UsageError>(parsed)
-                                                                 ? std::get<UsageError>(parsed).message
-                                                                 : "");
+    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed))
+        << (std::holds_alternative<UsageError>(parsed) ? std::get<UsageError>(parsed).message : "");
     return std::holds_alternative<Parsed>(parsed) ? std::get<Parsed>(parsed).options : Options{};
 }
 
@@ -51,9 +50,10 @@ int exitstatusof(const std::string& arguments) {
 }  // namespace
 
 TEST(CliOptions, ParsesEveryOptionInOrder) {
-    const Options o = parseok({"-o", "out.txt", "-y", "-f", "my.flt", "--item", "me@", "--no-doubles", "--longer=40",
-                               "--no-longer", "--no-header", "--separator", "44", "--csv", "--excluded", "ex.txt",
-                               "-q", "a.dbx", "--", "-odd.dbx"});
+    const Options o = parseok({"-o",          "out.txt",     "-y",           "-f",          "my.flt",
+                               "--item",      "me@",         "--no-doubles", "--longer=40", "--no-longer",
+                               "--no-header", "--separator", "44",           "--csv",       "--excluded",
+                               "ex.txt",      "-q",          "a.dbx",        "--",          "-odd.dbx"});
     EXPECT_EQ(o.output, "out.txt");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.filterfile, "my.flt");
@@ -83,9 +83,9 @@ TEST(CliOptions, EmptySeparatorAndDefaults) {
 
 TEST(CliOptions, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {"m.dbx"},                         // no output
-        {"-o", "x"},                       // no mailbox
-        {"-o"},                            // output without value
+        {"m.dbx"},                            // no output
+        {"-o", "x"},                          // no mailbox
+        {"-o"},                               // output without value
         {"-o", "x", "--longer", "abc", "m"},  // not a number
         {"-o", "x", "--bogus", "m"},
         {"-o", "x", "--csv=1", "m"},  // a switch takes no value
@@ -144,7 +144,8 @@ TEST(CliHarvest, UnwritableOutputFails) {
     const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
     const CliRun run = runcli({"-o", dir.file("missing/out.txt"), mailbox});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Error: Unable to write to output-file: " + dir.file("missing/out.txt")), std::string::npos);
+    EXPECT_NE(run.err.find("Error: Unable to write to output-file: " + dir.file("missing/out.txt")),
+              std::string::npos);
 }
 
 TEST(CliHarvest, FolderInputTakesDbxFilesOfAnyCaseInNameOrder) {
@@ -175,11 +176,15 @@ TEST(CliHarvest, DoublesSpanAllInputsAndOneHeader) {
 TEST(CliHarvest, CsvOverridesSeparator) {
     TempDir dir;
     const std::string mailbox = dir.write("m.dbx", "<a@x.org><b@x.org>");
-    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "-o", dir.file("comma.txt"), mailbox}).status, 0);
+    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "-o", dir.file("comma.txt"), mailbox}).status,
+              0);
     EXPECT_EQ(readbytes(dir.file("comma.txt")), "a@x.org,b@x.org,");
-    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "--csv", "-o", dir.file("o.csv"), mailbox}).status, 0);
+    EXPECT_EQ(
+        runcli({"-q", "--no-header", "--separator", "44", "--csv", "-o", dir.file("o.csv"), mailbox}).status,
+        0);
     EXPECT_EQ(readbytes(dir.file("o.csv")), "a@x.org\r\nb@x.org\r\n");
-    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "", "-o", dir.file("none.txt"), mailbox}).status, 0);
+    EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "", "-o", dir.file("none.txt"), mailbox}).status,
+              0);
     EXPECT_EQ(readbytes(dir.file("none.txt")), "a@x.orgb@x.org");
 }
 
@@ -199,14 +204,16 @@ TEST(CliHarvest, FilterFileThenOptionsInOrder) {
     TempDir dir;
     const std::string mailbox = dir.write("m.dbx", "<skip@x.org> <abcdefghij@x.org> <me@x.org>");
     // longer=N with a limit of 40: the changed limit text turns Longer on again, as in the window.
-    const std::string filter =
-        dir.write("f.flt", "dbxfilter=ok\r\nfilteritems=Y\r\ndoubles=Y\r\nlonger=N\r\nlongerthan=12\r\nitem1=skip\r\n");
-    EXPECT_EQ(runcli({"-q", "--no-header", "-f", filter, "--item", "me@", "-o", dir.file("out.txt"), mailbox}).status,
-              0);
-    EXPECT_EQ(readbytes(dir.file("out.txt")), "");
-    EXPECT_EQ(runcli({"-q", "-y", "--no-header", "-f", filter, "--no-longer", "-o", dir.file("out.txt"), mailbox})
+    const std::string filter = dir.write(
+        "f.flt", "dbxfilter=ok\r\nfilteritems=Y\r\ndoubles=Y\r\nlonger=N\r\nlongerthan=12\r\nitem1=skip\r\n");
+    EXPECT_EQ(runcli({"-q", "--no-header", "-f", filter, "--item", "me@", "-o", dir.file("out.txt"), mailbox})
                   .status,
               0);
+    EXPECT_EQ(readbytes(dir.file("out.txt")), "");
+    EXPECT_EQ(
+        runcli({"-q", "-y", "--no-header", "-f", filter, "--no-longer", "-o", dir.file("out.txt"), mailbox})
+            .status,
+        0);
     EXPECT_EQ(readbytes(dir.file("out.txt")), "abcdefghij@x.org\r\nme@x.org\r\n");
 }
 
