@@ -445,6 +445,7 @@ void TmainF::FormShow() {
     const int active = PageControl1->currentIndex();
     for (int i = 0; i < PageControl1->count(); ++i) PageControl1->setCurrentIndex(i);
     PageControl1->setCurrentIndex(active);
+    DBXE->setFocus();
 }
 
 void TmainF::closeEvent(QCloseEvent* e) {

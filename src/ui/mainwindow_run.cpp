@@ -101,7 +101,11 @@ void TmainF::setprogressrange(std::int64_t maximum) {
 }
 
 // Applied to the bar when the window next paints (in pump), not for every block.
-void TmainF::setprogress(std::int64_t position) { pendingprogress_ = position; }
+void TmainF::setprogress(std::int64_t position) {
+    pendingprogress_ = position;
+    const int value = static_cast<int>(position >> progressshift_);
+    if (value >= outputPB->maximum()) outputPB->setValue(value);
+}
 
 void TmainF::found(const std::string& address) {
     const QString text = qs(address);

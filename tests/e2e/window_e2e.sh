@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts the real pellacot in Xvfb twice: once to close it with Escape, once
+# to harvest a generated mailbox by typing into the window, and checks the
+# exit status, the settings file and the output file's bytes.
+set -euo pipefail
+program=$1
+
+inner() {
+    set -euo pipefail
+    cd "$work"
+    findwindow() {
+        for _ in $(seq 1 100); do
+            wid=$(xdotool search --onlyvisible --name '^Pellacot$' 2>/dev/null | head -n1 || true)
+            [ -n "$wid" ] && { echo "$wid"; return 0; }
+            sleep 0.1
+        done
+        echo "window did not appear" >&2
+        return 1
+    }
+    key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+    waitexit() {
+        for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
+        echo "program did not end" >&2; kill "$1"; return 1
+    }
+
+    # 1. Start and close with Escape: exit status 0, settings written.
+    ./pellacot & pid=$!
+    wid=$(findwindow)
+    key "$wid" Escape
+    waitexit "$pid"
+    grep -q '^Separator=13&10' pellacot.ini || { echo "settings file not written" >&2; return 1; }
+    echo "smoke: closed with Escape, exit 0"
+
+    # 2. A harvest typed into the window.
+    printf 'From: <Ann@Example.org>\r\nTo: <bob@example.org>, <ann@example.org>\r\n<x y@z.org>' > mail.dbx
+    ./pellacot & pid=$!
+    wid=$(findwindow)
+    xdotool windowfocus --sync "$wid"
+    sleep 0.3
+    xdotool type --delay 5 "$work/mail.dbx"          # the mailbox path box has the focus at start
+    key "$wid" ctrl+Tab                               # to the Output page
+    sleep 0.3
+    key "$wid" alt+r                                  # &Run
+    for _ in $(seq 1 100); do [ -s Pellacot_Output.txt ] && grep -q bob Pellacot_Output.txt && break; sleep 0.1; done
+    sleep 0.5
+    # The closing question: Yes (the default button) continues without opening the file.
+    box=$(xdotool search --onlyvisible --name '^Confirm$' | head -n1)
+    [ -n "$box" ] || { echo "closing question not shown" >&2; return 1; }
+    key "$box" Return
+    sleep 0.3
+    key "$wid" Escape
+    waitexit "$pid"
+    printf 'E-mail Address\r\nann@example.org\r\nbob@example.org\r\n' > expected.txt
+    cmp -s Pellacot_Output.txt expected.txt || { echo "unexpected output:"; od -c Pellacot_Output.txt; return 1; }
+    grep -q "mail.dbx" dbx.his || { echo "mailbox not in the history" >&2; return 1; }
+    echo "harvest: output file as expected"
+}
+if [ "${2:-}" = inner ]; then
+    work=$3
+    inner
+    exit
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The program keeps its settings beside itself when that folder is writable.
+cp "$program" "$work/pellacot"
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" inner "$work"
