@@ -1,0 +1,192 @@
+#include "common/strings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace pellacot {
+namespace {
+
+TEST(Abbreviate, ShortensFromTheLeftOnlyWhenLongerThanTheLimit) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0";  // 27 characters
+    ASSERT_EQ(text.size(), 27u);
+    struct Case {
+        std::string text;
+        std::uint16_t limit;
+        std::string expected;
+    } const cases[] = {
+        {text, 20, "..." + text.substr(10)},  // 3 dots + the last 17
+        {text, 26, "..." + text.substr(4)},
+        {text, 4, "...0"},
+        {text, 3, "..."},
+        {text, 2, "..."},
+        {text, 1, "..."},
+        {text, 0, "..."},
+        {text, 27, text},
+        {text, 28, text},
+        {text, 65535, text},
+        // Not longer than the limit: unchanged, even for tiny limits.
+        {"ab", 3, "ab"},
+        {"abc", 3, "abc"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text '" + c.text + "' limit " + std::to_string(c.limit));
+        const std::string result = abbreviate(c.text, c.limit);
+        EXPECT_EQ(result, c.expected);
+        if (c.limit > 3 && c.text.size() > c.limit) {
+            EXPECT_EQ(result.size(), c.limit);
+        }
+    }
+}
+
+TEST(ReverseString, ReversesEveryByte) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    } const cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {"abc", "cba"},
+        {"ab.cd.e", "e.dc.ba"},
+        {std::string("a\0b\xff", 4), std::string("\xff"
+                                                 "b\0a",
+                                                 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(reversestring(c.text), c.expected);
+    }
+}
+
+TEST(LastPos, GivesTheOneBasedStartOfTheLastOccurrence) {
+    struct Case {
+        std::string sub;
+        std::string text;
+        std::size_t expected;
+    } const cases[] = {
+        {".", "ab.cd.e", 6}, {".", "abc", 0},   {".", "", 0},     {"abc", "", 0},
+        {"", "abc", 0},      {"", "", 0},       {".", ".abc", 1}, {".", "abc.", 4},
+        {"ab", "abxab", 4},  {"aa", "aaa", 2},  // overlapping: the last start, not the last non-overlapping
+                                                // one
+        {"abcd", "abc", 0},  {"abc", "abc", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("sub '" + c.sub + "' text '" + c.text + "'");
+        EXPECT_EQ(lastpos(c.sub, c.text), c.expected);
+    }
+}
+
+TEST(LowerAscii, FoldsOnlyTheAsciiCapitals) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const char expected = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : c;
+        EXPECT_EQ(lowerascii(c), expected) << "byte " << b;
+    }
+    EXPECT_EQ(lowerascii(std::string_view("User@Example.COM\xc4\xd6")), "user@example.com\xc4\xd6");
+    EXPECT_TRUE(equalsnocase("Standard", "sTANDARD"));
+    EXPECT_FALSE(equalsnocase("\xc4", "\xe4"));  // Latin-1 capitals are not folded
+    EXPECT_FALSE(equalsnocase("abc", "abcd"));
+}
+
+TEST(ParseDecimal, AcceptsOnlyAWholeSignedNumber) {
+    struct Case {
+        std::string text;
+        std::optional<long long> expected;
+    } const cases[] = {
+        {"35", 35},
+        {"0", 0},
+        {"+5", 5},
+        {"-3", -3},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"3.5", std::nullopt},
+        {"5x", std::nullopt},
+        {"+", std::nullopt},
+        {"--3", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        EXPECT_EQ(parsedecimal(c.text), c.expected);
+    }
+}
+
+TEST(ParseInt32, ReadsDecimalAndHexadecimalFormsWithinThirtyTwoBits) {
+    constexpr auto maximum = std::numeric_limits<std::int32_t>::max();
+    constexpr auto minimum = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> expected;
+    } const cases[] = {
+        {"13", 13},
+        {"0", 0},
+        {"007", 7},
+        {"  13", 13},
+        {" -13", -13},
+        {"+13", 13},
+        {"-1", -1},
+        {"$0D", 13},
+        {"$0d", 13},
+        {"0x0d", 13},
+        {"0X0D", 13},
+        {"x0D", 13},
+        {"X0d", 13},
+        {"-$0D", -13},
+        {" +0x10", 16},
+        {"$7FFFFFFF", maximum},
+        {"2147483647", maximum},
+        {"-2147483648", minimum},
+        {"-$80000000", minimum},
+        // Out of range.
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"$FFFFFFFF", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        // Malformed.
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"x", std::nullopt},
+        {"13 ", std::nullopt},
+        {"1 3", std::nullopt},
+        {"- 13", std::nullopt},
+        {"+-13", std::nullopt},
+        {"\t13", std::nullopt},
+        {"0D", std::nullopt},  // hexadecimal digits need a prefix
+        {"$0G", std::nullopt},
+        {"$-5", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        EXPECT_EQ(parseint32(c.text), c.expected);
+    }
+}
+
+TEST(CloseOnEscape, ClosesAndSwallowsOnlyEscape) {
+    for (int b = 0; b < 256; ++b) {
+        char key = static_cast<char>(b);
+        int closes = 0;
+        closeonescape([&] { ++closes; }, key);
+        if (b == 27) {
+            EXPECT_EQ(closes, 1);
+            EXPECT_EQ(key, '\0');
+        } else {
+            EXPECT_EQ(closes, 0) << "key " << b;
+            EXPECT_EQ(key, static_cast<char>(b)) << "key " << b;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellacot

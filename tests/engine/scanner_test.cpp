@@ -1,0 +1,400 @@
+#include "engine/scanner.hpp"
+
+#include "common/tempfolder.hpp"
+#include "engine/mailboxfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pellacot {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempFolder;
+using testing::writebytes;
+using Strings = std::vector<std::string>;
+
+// Records what the scanner hands out; can press Cancel from a pump and
+// refuse an address, as the run does after a write failure.
+class RecordingSink : public ScanSink {
+public:
+    void pump() override {
+        ++pumps;
+        deliveredatpump.push_back(lowers.size());
+        if (pumps == cancelatpump) cancel = true;
+    }
+    bool cancelled() const override { return cancel; }
+    void progress(std::int64_t position) override { positions.push_back(position); }
+    bool address(std::string_view token, std::string_view lower) override {
+        tokens.emplace_back(token);
+        lowers.emplace_back(lower);
+        return static_cast<int>(lowers.size()) != refuseaddress;
+    }
+
+    int cancelatpump = 0;   // 1-based; 0 never
+    int refuseaddress = 0;  // 1-based; 0 never
+    bool cancel = false;
+    int pumps = 0;
+    std::vector<std::size_t> deliveredatpump;  // addresses handed out before each pump
+    std::vector<std::int64_t> positions;
+    Strings tokens;
+    Strings lowers;
+};
+
+// Hands out a text in reads of at most `chunk` bytes; read number `failat`
+// (1-based) fails on the medium.
+class StringReader : public BlockReader {
+public:
+    explicit StringReader(std::string text, std::size_t chunk = SIZE_MAX, int failat = 0)
+        : text_(std::move(text)), chunk_(chunk), failat_(failat) {}
+    long read(char* buffer, std::size_t size) override {
+        if (++reads == failat_) return -1;
+        const std::size_t n = std::min({size, chunk_, text_.size() - at_});
+        std::memcpy(buffer, text_.data() + at_, n);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+    int reads = 0;
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    int failat_;
+    std::size_t at_ = 0;
+};
+
+class CountingReader : public BlockReader {
+public:
+    explicit CountingReader(BlockReader& inner) : inner_(inner) {}
+    long read(char* buffer, std::size_t size) override {
+        ++reads;
+        return inner_.read(buffer, size);
+    }
+    int reads = 0;
+
+private:
+    BlockReader& inner_;
+};
+
+std::string filler(std::size_t n) { return std::string(n, ' '); }
+
+TEST(IsAddress, AcceptsAndRejectsByTheAddressRules) {
+    const std::string accepted[] = {
+        "x@y.z",      // 5 bytes, the shortest
+        "a@b@c.d",    // more than one '@'
+        "a..b@c.d",   // dots next to each other
+        "a@b.c.",     // a final dot after an earlier one
+        "a_b-1@x.y",  // every allowed punctuation byte
+        "a.b@c.d",    // a dot before the '@'
+        "a@.b.c",     // a dot right after the '@' when a later dot exists
+        "user@example.com",
+        "0@1.2",
+    };
+    for (const auto& s : accepted) EXPECT_TRUE(isaddress(s)) << s;
+
+    const std::string rejected[] = {
+        "",
+        "ab",
+        "a@b .c",        // space
+        "mailto:a@b.c",  // ':'
+        "a+b@c.d",
+        "\"a\"@b.c",
+        "@b.c",    // nothing before the '@'
+        "a@.c",    // no byte between the '@' and the last dot
+        "a@b.",    // the only dot is the last byte
+        "a.b@c",   // the last dot stands before the '@'
+        "a@bc",    // no dot
+        "abc.de",  // no '@'
+        "a.@b",
+        "a@b\r\n.c",
+        "a@b\n.c",
+        "a@b\t.c",
+        "a@b.c\0"s,
+        "\xe4@b.c",  // a byte above 127
+        "a@b.c\xff",
+        "a@b.c\x80",
+        "a@b,c.d",
+        "a@b/c.d",
+        "<a@b.c",
+        "a@b.c>",
+    };
+    for (const auto& s : rejected) EXPECT_FALSE(isaddress(s)) << ::testing::PrintToString(s);
+}
+
+class ScannerTest : public ::testing::Test {
+protected:
+    // Writes the bytes into a real file and scans it as the run does: the
+    // size is taken from the open file.
+    ScanEnd scanfile(const std::string& bytes, RecordingSink& sink, int* reads = nullptr) {
+        const std::string path = dir / "mail.dbx";
+        writebytes(path, bytes);
+        MailboxFile file;
+        EXPECT_TRUE(file.open(path));
+        const auto size = file.size();
+        EXPECT_EQ(size, static_cast<std::int64_t>(bytes.size()));
+        CountingReader counting(file);
+        const ScanEnd end = scanmailbox(counting, size.value_or(0), sink);
+        if (reads != nullptr) *reads = counting.reads;
+        EXPECT_TRUE(file.close());
+        return end;
+    }
+    Strings lowersof(const std::string& bytes) {
+        RecordingSink sink;
+        EXPECT_EQ(scanfile(bytes, sink), ScanEnd::endoffile);
+        return sink.lowers;
+    }
+
+    TempFolder dir;
+};
+
+TEST_F(ScannerTest, TokenRules) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Strings expected;
+    } const cases[] = {
+        {"reply line", "Reply to: <User@Example.com>", {"user@example.com"}},
+        {"second '<' opens the next token", "<<a@b.c>", {"a@b.c"}},
+        {"text before a second '<' is dropped", "<junk<a@b.c> tail", {"a@b.c"}},
+        {"unterminated token at the end", "x <a@b.c", {}},
+        {"'<' as the last byte", "<a@b.c> <", {"a@b.c"}},
+        {"only '<'", "<", {}},
+        {"'>' without '<'", "a@b.c> more", {}},
+        {"'>' as the last byte closes the token", "text <a@b.c>", {"a@b.c"}},
+        {"back to back", "<a@b.c><d@e.f>", {"a@b.c", "d@e.f"}},
+        {"stray '>' after a token", "<a@b.c>>", {"a@b.c"}},
+        {"empty token", "<>", {}},
+        {"rejected token leaves no trace", "<not an address> <x@y.z>", {"x@y.z"}},
+        {"NUL inside a token", "<a@b\0.c> <d@e.f>"s, {"d@e.f"}},
+        {"line break inside a token", "<a@b\r\n.c> <d@e.f>", {"d@e.f"}},
+        {"NUL and high bytes outside tokens", "\0\xff\x80<a@b.c>\xfe\0"s, {"a@b.c"}},
+        {"high byte inside a token", "<\xc3\xa4@b.c> <a\xff@b.c>", {}},
+        {"'>' ends a spoilt token", "<a b@c.d><e@f.g>", {"e@f.g"}},
+        {"'<' inside a spoilt token opens the next", "<a b <e@f.g>", {"e@f.g"}},
+        {"capitals are lower-cased before the test", "<A_B-1@X.Y>", {"a_b-1@x.y"}},
+        {"the same address twice is handed out twice", "<a@b.c> <A@B.C>", {"a@b.c", "a@b.c"}},
+        {"mailto is not an address", "<mailto:a@b.c>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lowersof(c.bytes), c.expected);
+    }
+}
+
+TEST_F(ScannerTest, TheTokenAsReadKeepsItsCapitals) {
+    RecordingSink sink;
+    ASSERT_EQ(scanfile("Reply to: <User@Example.COM>\r\n<x@y.z>", sink), ScanEnd::endoffile);
+    EXPECT_EQ(sink.tokens, (Strings{"User@Example.COM", "x@y.z"}));
+    EXPECT_EQ(sink.lowers, (Strings{"user@example.com", "x@y.z"}));
+}
+
+TEST_F(ScannerTest, LongTokensHaveNoLengthLimit) {
+    const std::string local(100000, 'q');
+    EXPECT_EQ(lowersof("<" + local + "@x.y>"), Strings{local + "@x.y"});
+}
+
+TEST_F(ScannerTest, ALongTokenWithABadByteEarlyIsDroppedWhole) {
+    // The bad byte comes first; the rest would pass, over several blocks.
+    const std::string bytes = "<a b" + std::string(20000, 'x') + "@x.y> <c@d.e>";
+    EXPECT_EQ(lowersof(bytes), Strings{"c@d.e"});
+}
+
+TEST_F(ScannerTest, ATokenAcrossTheBlockBoundaryIsCollectedWhole) {
+    const std::string address = "Ab@Cd.Ef";
+    // Every split of "<Ab@Cd.Ef>" between the first and the second block.
+    for (std::size_t start = 4096 - address.size() - 3; start <= 4097; ++start) {
+        SCOPED_TRACE("'<' at offset " + std::to_string(start));
+        RecordingSink sink;
+        const std::string bytes = filler(start) + "<" + address + ">" + filler(50);
+        ASSERT_EQ(scanfile(bytes, sink), ScanEnd::endoffile);
+        EXPECT_EQ(sink.tokens, Strings{address});
+        EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{4096, static_cast<std::int64_t>(bytes.size())}));
+    }
+}
+
+TEST_F(ScannerTest, AClosingBracketAsTheLastByteOfALaterBlockEndsTheToken) {
+    const std::string bytes = filler(4000) + "<" + std::string(4186, 'k') + "@x.y>";
+    ASSERT_EQ(bytes.size(), 8192u);
+    EXPECT_EQ(lowersof(bytes), Strings{std::string(4186, 'k') + "@x.y"});
+}
+
+TEST_F(ScannerTest, AFileOfExactlyOneBlockIsReadOnce) {
+    const std::string bytes = filler(4096 - 7) + "<a@b.c>";
+    ASSERT_EQ(bytes.size(), 4096u);
+    RecordingSink sink;
+    int reads = 0;
+    ASSERT_EQ(scanfile(bytes, sink, &reads), ScanEnd::endoffile);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(sink.positions, std::vector<std::int64_t>{4096});
+    EXPECT_EQ(sink.lowers, Strings{"a@b.c"});
+}
+
+TEST_F(ScannerTest, ProgressFollowsEveryBlockUpToTheFileSize) {
+    RecordingSink sink;
+    ASSERT_EQ(scanfile(filler(4096 * 3 + 1), sink), ScanEnd::endoffile);
+    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{4096, 8192, 12288, 12289}));
+}
+
+TEST_F(ScannerTest, ShortReadsGiveTheSameResultAsWholeBlocks) {
+    std::string bytes;
+    for (int i = 0; i < 700; ++i) bytes += "From: <User" + std::to_string(i) + "@Example.org>\r\n";
+    RecordingSink whole;
+    StringReader wholereader(bytes);
+    ASSERT_EQ(scanmailbox(wholereader, static_cast<std::int64_t>(bytes.size()), whole), ScanEnd::endoffile);
+    ASSERT_EQ(whole.tokens.size(), 700u);
+
+    RecordingSink pieces;
+    StringReader piecereader(bytes, 7);
+    ASSERT_EQ(scanmailbox(piecereader, static_cast<std::int64_t>(bytes.size()), pieces), ScanEnd::endoffile);
+    EXPECT_EQ(pieces.tokens, whole.tokens);
+    EXPECT_EQ(pieces.positions, whole.positions);
+}
+
+TEST_F(ScannerTest, AFailedReadEndsTheScanAsAReadFailure) {
+    const std::string bytes = "<a@b.c>" + filler(4096) + "<d@e.f>";
+    RecordingSink sink;
+    StringReader reader(bytes, SIZE_MAX, 2);
+    EXPECT_EQ(scanmailbox(reader, static_cast<std::int64_t>(bytes.size()), sink), ScanEnd::readfailed);
+    EXPECT_EQ(sink.lowers, Strings{"a@b.c"});
+    EXPECT_EQ(sink.positions, std::vector<std::int64_t>{4096});
+
+    RecordingSink first;
+    StringReader failsatonce(bytes, SIZE_MAX, 1);
+    EXPECT_EQ(scanmailbox(failsatonce, static_cast<std::int64_t>(bytes.size()), first), ScanEnd::readfailed);
+    EXPECT_TRUE(first.lowers.empty());
+}
+
+TEST_F(ScannerTest, ASizeTakenTooSmallStopsAtTheNextBlockBoundary) {
+    // Tokens at 100 and 6000 lie before the boundary at 8192; the one that
+    // crosses it is still open there, and the one at 9000 lies beyond.
+    std::string bytes = filler(13000);
+    bytes.replace(100, 7, "<a@b.c>");
+    bytes.replace(6000, 7, "<d@e.f>");
+    bytes.replace(8188, 7, "<g@h.i>");
+    bytes.replace(9000, 7, "<j@k.l>");
+    struct Case {
+        std::int64_t size;
+        Strings expected;
+        std::vector<std::int64_t> positions;
+    } const cases[] = {
+        {5000, {"a@b.c", "d@e.f"}, {4096, 8192}},
+        {8192, {"a@b.c", "d@e.f"}, {4096, 8192}},
+        {4096, {"a@b.c"}, {4096}},
+        {1, {"a@b.c"}, {4096}},
+        {8193, {"a@b.c", "d@e.f", "g@h.i", "j@k.l"}, {4096, 8192, 12288}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size));
+        RecordingSink sink;
+        StringReader reader(bytes);
+        EXPECT_EQ(scanmailbox(reader, c.size, sink), ScanEnd::endoffile);
+        EXPECT_EQ(sink.lowers, c.expected);
+        EXPECT_EQ(sink.positions, c.positions);
+    }
+}
+
+TEST_F(ScannerTest, AFileThatGrewAfterOpeningIsReadUpToTheOldSizesBlock) {
+    const std::string path = dir / "grows.dbx";
+    writebytes(path, filler(100) + "<a@b.c>" + filler(4900));
+    MailboxFile file;
+    ASSERT_TRUE(file.open(path));
+    const auto size = file.size();
+    ASSERT_EQ(size, 5007);
+    {
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        const std::string more = filler(4000) + "<d@e.f>" + filler(10);
+        std::fwrite(more.data(), 1, more.size(), f);
+        std::fclose(f);
+    }
+    RecordingSink sink;
+    EXPECT_EQ(scanmailbox(file, *size, sink), ScanEnd::endoffile);
+    EXPECT_EQ(sink.lowers, Strings{"a@b.c"});  // "<d@e.f>" starts at 9007, past 8192
+    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{4096, 8192}));
+}
+
+TEST_F(ScannerTest, AFileThatShrankAfterOpeningEndsAtItsNewEnd) {
+    const std::string path = dir / "shrinks.dbx";
+    std::string bytes = filler(10000);
+    bytes.replace(100, 7, "<a@b.c>");
+    bytes.replace(4996, 7, "<d@e.f>");  // cut in two by the truncation at 5000
+    writebytes(path, bytes);
+    MailboxFile file;
+    ASSERT_TRUE(file.open(path));
+    const auto size = file.size();
+    ASSERT_EQ(size, 10000);
+    ASSERT_EQ(::truncate(path.c_str(), 5000), 0);
+
+    RecordingSink sink;
+    EXPECT_EQ(scanmailbox(file, *size, sink), ScanEnd::endoffile);
+    EXPECT_EQ(sink.lowers, Strings{"a@b.c"});
+    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{4096, 5000}));
+}
+
+TEST_F(ScannerTest, CancelInAnyPumpStopsBeforeTheNextAddress) {
+    // Tokens in the first block, a block without any '<', then a token
+    // across the third boundary and one at the very end.
+    std::string bytes = "<a@b.c> <d@e.f> <g@h.i>" + filler(9000);
+    bytes.resize(12285);
+    bytes += "<j@k.l>" + filler(500) + "<m@n.o>";
+    RecordingSink full;
+    ASSERT_EQ(scanfile(bytes, full), ScanEnd::endoffile);
+    ASSERT_EQ(full.lowers.size(), 5u);
+    ASSERT_GE(full.pumps, 4 + 5) << "a pump per block and before every token";
+
+    for (int k = 1; k <= full.pumps; ++k) {
+        SCOPED_TRACE("cancel in pump " + std::to_string(k));
+        RecordingSink sink;
+        sink.cancelatpump = k;
+        ASSERT_EQ(scanfile(bytes, sink), ScanEnd::cancelled);
+        EXPECT_EQ(sink.pumps, k) << "the flag is looked at right after the pump";
+        const Strings expected(full.lowers.begin(),
+                               full.lowers.begin() + static_cast<long>(full.deliveredatpump[k - 1]));
+        EXPECT_EQ(sink.lowers, expected);
+    }
+}
+
+TEST_F(ScannerTest, ABlockWithoutTokensStillPumps) {
+    RecordingSink sink;
+    sink.cancelatpump = 3;
+    ASSERT_EQ(scanfile(filler(4096 * 10), sink), ScanEnd::cancelled);
+    EXPECT_EQ(sink.positions, (std::vector<std::int64_t>{4096, 8192}));
+}
+
+TEST_F(ScannerTest, ARefusedAddressStopsTheScanAtOnce) {
+    RecordingSink sink;
+    sink.refuseaddress = 2;
+    ASSERT_EQ(scanfile("<a@b.c> <d@e.f> <g@h.i>" + filler(9000) + "<j@k.l>", sink), ScanEnd::stopped);
+    EXPECT_EQ(sink.lowers, (Strings{"a@b.c", "d@e.f"}));
+    EXPECT_TRUE(sink.positions.empty());
+}
+
+TEST(MailboxFile, OpensOnlyExistingFiles) {
+    TempFolder dir;
+    MailboxFile file;
+    EXPECT_FALSE(file.open(dir / "missing.dbx"));
+    EXPECT_FALSE(file.isopen());
+    EXPECT_FALSE(file.open(dir.path()));
+    EXPECT_FALSE(file.isopen());
+    EXPECT_EQ(file.size(), std::nullopt);
+
+    writebytes(dir / "m.dbx", "12345");
+    ASSERT_TRUE(file.open(dir / "m.dbx"));
+    EXPECT_EQ(file.size(), 5);
+    char buffer[16];
+    EXPECT_EQ(file.read(buffer, sizeof buffer), 5);
+    EXPECT_EQ(file.read(buffer, sizeof buffer), 0);
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file.isopen());
+    EXPECT_TRUE(file.close()) << "closing a closed file is not a failure";
+}
+
+}  // namespace
+}  // namespace pellacot

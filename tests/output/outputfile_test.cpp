@@ -1,0 +1,121 @@
+#include "output/outputfile.hpp"
+
+#include "common/tempfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pellacot {
+namespace {
+
+using testing::exists;
+using testing::readbytes;
+using testing::TempFolder;
+using testing::writebytes;
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    const std::string path = dir / "Pellacot_Output.txt";
+};
+
+TEST_F(OutputFileTest, CreateWritesTheHeaderOrNothingAndEmptiesAnOldFile) {
+    writebytes(path, std::string(10000, 'x'));
+    ASSERT_TRUE(createoutputfile(path, true));
+    EXPECT_EQ(readbytes(path), "E-mail Address\r\n");
+
+    ASSERT_TRUE(createoutputfile(path, false));
+    EXPECT_EQ(readbytes(path), "");
+
+    const std::string fresh = dir / "fresh.csv";
+    ASSERT_TRUE(createoutputfile(fresh, true));
+    EXPECT_EQ(readbytes(fresh)->size(), 16u);
+}
+
+TEST_F(OutputFileTest, EveryAddressIsFollowedByTheSeparator) {
+    struct Case {
+        bool header;
+        std::string separator;
+        std::string expected;
+    } const cases[] = {
+        {true, "\r\n", "E-mail Address\r\nfirst@a.b\r\nsecond@c.d\r\n"},
+        {false, ",", "first@a.b,second@c.d,"},
+        {false, "", "first@a.bsecond@c.d"},
+        {true, "\r", "E-mail Address\r\nfirst@a.b\rsecond@c.d\r"},
+        {false, std::string("\0\xff", 2), std::string("first@a.b\0\xffsecond@c.d\0\xff", 23)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.separator));
+        ASSERT_TRUE(createoutputfile(path, c.header));
+        ASSERT_TRUE(appendaddress(path, "first@a.b", c.separator));
+        ASSERT_TRUE(appendaddress(path, "second@c.d", c.separator));
+        EXPECT_EQ(readbytes(path), c.expected);
+    }
+}
+
+TEST_F(OutputFileTest, AppendWritesTheAddressAsHandedOver) {
+    ASSERT_TRUE(createoutputfile(path, false));
+    ASSERT_TRUE(appendaddress(path, "Moved.In@Example.COM", "\r\n"));
+    EXPECT_EQ(readbytes(path), "Moved.In@Example.COM\r\n");
+}
+
+TEST_F(OutputFileTest, RewriteSortedHasNoHeaderAndCrLfAfterEachEntry) {
+    writebytes(path, "E-mail Address\r\nb@x.y,a@x.y,");
+    ASSERT_TRUE(rewritesorted(path, {"a@x.y", "b@x.y"}));
+    EXPECT_EQ(readbytes(path), "a@x.y\r\nb@x.y\r\n");
+
+    // A later append comes after the last CR LF, with the run's separator.
+    ASSERT_TRUE(appendaddress(path, "c@x.y", ","));
+    EXPECT_EQ(readbytes(path), "a@x.y\r\nb@x.y\r\nc@x.y,");
+
+    ASSERT_TRUE(rewritesorted(path, {}));
+    EXPECT_EQ(readbytes(path), "");
+}
+
+TEST_F(OutputFileTest, AppendToAFullDiskFails) {
+    EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", "\r\n"));
+    EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", ""));
+    EXPECT_FALSE(createoutputfile("/dev/full", true));
+    EXPECT_FALSE(rewritesorted("/dev/full", {"a@b.c"}));
+}
+
+TEST_F(OutputFileTest, AppendNeverCreatesAMissingFile) {
+    EXPECT_FALSE(appendaddress(path, "a@b.c", "\r\n"));
+    EXPECT_FALSE(exists(path));
+
+    // A file deleted between two appends is not brought back either.
+    ASSERT_TRUE(createoutputfile(path, true));
+    ASSERT_TRUE(appendaddress(path, "a@b.c", "\r\n"));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(appendaddress(path, "d@e.f", "\r\n"));
+    EXPECT_FALSE(exists(path));
+}
+
+TEST_F(OutputFileTest, AMissingFolderOrAFolderPathCannotBeWritten) {
+    const std::string missing = dir / "no/such/folder/out.txt";
+    EXPECT_FALSE(createoutputfile(missing, true));
+    EXPECT_FALSE(createoutputfile(missing, false));
+    EXPECT_FALSE(rewritesorted(missing, {"a@b.c"}));
+    EXPECT_FALSE(appendaddress(missing, "a@b.c", "\r\n"));
+    EXPECT_FALSE(exists(dir / "no"));
+
+    EXPECT_FALSE(createoutputfile(dir.path(), false));
+    EXPECT_FALSE(appendaddress(dir.path(), "a@b.c", "\r\n"));
+}
+
+TEST_F(OutputFileTest, AReadOnlyFolderCannotBeWritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+    const std::string folder = dir / "readonly";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(createoutputfile(folder + "/out.txt", true));
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace pellacot
