@@ -2,6 +2,7 @@
 # Sets up, builds and runs Pellacot on Debian 12.
 #   ./build.sh run    install what is missing, build, start Pellacot
 #   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
 # Missing Debian packages are installed with apt-get (through sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,8 +42,17 @@ case "$mode" in
         export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
         ctest --test-dir build-test --output-on-failure -j "$(nproc)"
         ;;
+    test-sanitize)
+        install_missing "${build_pkgs[@]}" "${test_pkgs[@]}"
+        configure_build build-sanitize -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_SANITIZE=ON
+        export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+        export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+        ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|test-sanitize" >&2
         exit 2
         ;;
 esac

@@ -14,7 +14,9 @@ T takefront(std::deque<T>& queue, T fallback) {
 
 Answer ScriptedDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& text) {
     boxes.push_back({kind, buttons, text});
-    return takefront(answers, buttons == Buttons::ok ? Answer::ok : Answer::yes);
+    // An OK box has only one answer: it leaves the queued answers for the questions.
+    if (buttons == Buttons::ok) return Answer::ok;
+    return takefront(answers, Answer::yes);
 }
 
 std::optional<std::string> ScriptedDesktop::browseforfolder(const std::string& title, const std::string&) {

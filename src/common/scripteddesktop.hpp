@@ -1,7 +1,8 @@
 #pragma once
 // A Desktop for tests: records every box, shell request and dialog, and
-// answers from queues. A box with no queued answer gets the first button of
-// its set (OK or Yes); a dialog with no queued answer is cancelled.
+// answers from queues. A question (Yes/No) takes the next queued answer, Yes
+// when none is queued; an OK box takes none. A dialog with no queued answer
+// is cancelled.
 
 #include "common/desktop.hpp"
 

@@ -180,6 +180,18 @@ RunResult RunBClick(const RunRequest& request, RunHost& host) {
         desktop.showplain("You forgot to give an output-file... please check input data!");
         return result;
     }
+    // Writing the output or the temporary file over the mailbox, or one over
+    // the other, would destroy the user's file: refuse before anything is opened.
+    const std::string temporarypath = joinpath(request.outputfolder, temporaryname);
+    if (samefile(outputpath, mailboxpath)) {
+        desktop.showplain("The output-file is the dbx-file itself! Please choose another output-file.");
+        return result;
+    }
+    if (samefile(outputpath, temporarypath) || samefile(mailboxpath, temporarypath)) {
+        desktop.showplain("The file " + temporarypath +
+                          " is needed as temporary file during a run! Please choose another file.");
+        return result;
+    }
     std::int64_t longerlimit = 0;
     if (request.filter.longeron) {
         const auto limit = parsedecimal(request.filter.longertext);

@@ -44,9 +44,8 @@ long readblock(BlockReader& reader, char* buffer) {
 
 }  // namespace
 
-bool isaddress(std::string_view s) {
-    for (const char c : s)
-        if (classof(c) != addressbyte) return false;
+// The address rules after the byte test, for a token known to hold only address bytes.
+static bool isaddressshape(std::string_view s) {
     const auto at = s.find('@');
     if (at == std::string_view::npos || at == 0) return false;
     const auto firstdot = s.find('.');
@@ -54,6 +53,12 @@ bool isaddress(std::string_view s) {
     const auto lastdot = s.rfind('.');
     if (lastdot <= at + 1) return false;
     return firstdot + 1 < s.size();
+}
+
+bool isaddress(std::string_view s) {
+    for (const char c : s)
+        if (classof(c) != addressbyte) return false;
+    return isaddressshape(s);
 }
 
 ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink) {
@@ -93,7 +98,13 @@ ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink) 
                 continue;
             }
             if (spoilt) {
-                while (p < end && classof(*p) < openbracket) ++p;
+                // Only a bracket can end a spoilt token: find the first of either.
+                const auto n = static_cast<std::size_t>(end - p);
+                const char* close = static_cast<const char*>(std::memchr(p, '>', n));
+                const char* limit = close != nullptr ? close : end;
+                const char* open =
+                    static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(limit - p)));
+                p = open != nullptr ? open : limit;
             } else {
                 const char* run = p;
                 while (p < end && classof(*p) == addressbyte) ++p;
@@ -107,10 +118,15 @@ ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink) 
                     break;
                 case closebracket:
                     intoken = false;
-                    if (!spoilt) {
-                        lower.assign(token);
-                        for (char& c : lower) c = lowerascii(c);
-                        if (isaddress(lower) && !sink.address(token, lower)) return ScanEnd::stopped;
+                    // Most clean tokens are tags such as <html>: without an '@'
+                    // they cannot pass, so they are not even lower-cased.
+                    if (!spoilt && token.find('@') != std::string::npos) {
+                        lower.resize(token.size());
+                        for (std::size_t i = 0; i < token.size(); ++i) {
+                            const char c = token[i];
+                            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+                        }
+                        if (isaddressshape(lower) && !sink.address(token, lower)) return ScanEnd::stopped;
                     }
                     break;
                 default:

@@ -8,7 +8,10 @@ namespace pellacot {
 std::string encodeseparator(std::string_view separator) {
     if (separator.empty()) return {};
     std::string code = std::to_string(static_cast<unsigned char>(separator[0]));
-    if (separator.size() >= 2) code += "&" + std::to_string(static_cast<unsigned char>(separator[1]));
+    if (separator.size() >= 2) {
+        code += '&';
+        code += std::to_string(static_cast<unsigned char>(separator[1]));
+    }
     return code;
 }
 

@@ -102,9 +102,9 @@ void TmainF::setprogressrange(std::int64_t maximum) {
 
 // Applied to the bar when the window next paints (in pump), not for every block.
 void TmainF::setprogress(std::int64_t position) {
-    pendingprogress_ = position;
-    const int value = static_cast<int>(position >> progressshift_);
-    if (value >= outputPB->maximum()) outputPB->setValue(value);
+    // A file that grew after it was opened reads past the range: hold the bar at its end.
+    pendingprogress_ = std::min(position, static_cast<std::int64_t>(outputPB->maximum()) << progressshift_);
+    if ((pendingprogress_ >> progressshift_) >= outputPB->maximum()) outputPB->setValue(outputPB->maximum());
 }
 
 void TmainF::found(const std::string& address) {

@@ -29,6 +29,8 @@ TEST(ScriptedDesktop, QueuedAnswersAreUsedInOrderThenTheDefaultsReturn) {
     desk.inputs = {std::string("first"), std::nullopt};
     desk.folders = {std::string("/x")};
 
+    // An OK box on the way leaves the queued answers to the questions.
+    EXPECT_EQ(desk.messagebox(BoxKind::error, Buttons::ok, "an error first"), Answer::ok);
     EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesno, "a"), Answer::no);
     EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesnocancel, "b"), Answer::cancel);
     EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesno, "c"), Answer::yes);

@@ -685,3 +685,42 @@ TEST(Harvest, SeveralMailboxesIntoOneOutput) {
 
 }  // namespace
 }  // namespace pellacot
+
+namespace pellacot {
+namespace {
+
+// The output or the temporary file over the mailbox, or over each other,
+// would destroy a file of the user's: refused before anything is opened.
+TEST(RunFailure, PathsThatNameTheSameFileAreRefused) {
+    struct Case {
+        const char* name;
+        std::string outputname;
+        std::string mailboxname;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"output is the mailbox", "Inbox.dbx", "Inbox.dbx",
+         "The output-file is the dbx-file itself! Please choose another output-file."},
+        {"output is the mailbox by another name", "./Inbox.dbx", "Inbox.dbx",
+         "The output-file is the dbx-file itself! Please choose another output-file."},
+        {"output is the temporary file", temporaryname, "Inbox.dbx", "temporary"},
+        {"mailbox is the temporary file", "out.txt", temporaryname, "temporary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunScenario s;
+        s.request.mailboxpath = s.dir / c.mailboxname;
+        s.request.outputpath = s.dir.path() + "/" + c.outputname;
+        s.mailbox("<a@b.cd>");
+        EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
+        ASSERT_EQ(s.host.desk.boxes.size(), 1u);
+        EXPECT_EQ(s.host.desk.boxes[0].kind, BoxKind::plain);
+        EXPECT_NE(s.host.desk.boxes[0].text.find(c.message), std::string::npos) << s.host.desk.boxes[0].text;
+        EXPECT_EQ(readbytes(s.request.mailboxpath), std::optional<std::string>("<a@b.cd>"));
+        EXPECT_FALSE(s.host.runflags.running);
+        EXPECT_EQ(s.host.disables, 0);
+    }
+}
+
+}  // namespace
+}  // namespace pellacot
