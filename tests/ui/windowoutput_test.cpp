@@ -1,7 +1,12 @@
 #include "windowfixture.hpp"
 
+#include "ui/sepdialog.hpp"
+
+#include <QCheckBox>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -235,4 +240,85 @@ TEST_F(WindowRun, OutputFolderChoice) {
     // Cancel changes nothing and keeps the status text naming the folder.
     window->Outputfolder1Click();
     EXPECT_EQ(status(), "Actual output directory is: " + dir.file("OUT"));
+}
+
+namespace {
+
+std::string manyaddresses(int count) {
+    std::string mail;
+    for (int i = 0; i < count; ++i) mail += "To: <user" + std::to_string(i) + "@example.org>\r\n";
+    return mail;
+}
+
+}  // namespace
+
+TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
+    window->show();
+    QTimer::singleShot(0, window.get(), [this] {
+        ASSERT_TRUE(window->CancelB->isEnabled());
+        ASSERT_TRUE(window->running());
+        window->CancelB->click();
+        // Cancel unlocks the window at once, before the scan has noticed it.
+        EXPECT_TRUE(window->TabSheet1->isEnabled());
+        EXPECT_FALSE(window->running());
+    });
+    run(manyaddresses(20000));
+    EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
+    EXPECT_EQ(desktop.beeps, 0);
+    EXPECT_TRUE(desktop.boxes.empty());
+    const int kept = window->foundLB->count();
+    EXPECT_LT(kept, 20000);
+    std::string expected = "E-mail Address\r\n";
+    for (const auto& address : texts(window->foundLB)) expected += address + "\r\n";
+    EXPECT_EQ(output(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
+    EXPECT_TRUE(window->ClearoutputB->isEnabled());
+    EXPECT_FALSE(window->RunB->isEnabled());
+    EXPECT_TRUE(window->FileMI->menuAction()->isEnabled());
+}
+
+TEST_F(WindowRun, ClosingTheWindowDuringARunCancelsItThenCloses) {
+    window->show();
+    QTimer::singleShot(0, window.get(), [this] {
+        window->close();
+        EXPECT_TRUE(window->isVisible());  // not until the run has ended
+    });
+    run(manyaddresses(20000));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("pellacot.ini")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
+    EXPECT_EQ(status(), "Closing program...");
+}
+
+TEST_F(WindowRun, OutputKindSavedChangesTheSettingsAndTheExtension) {
+    QTimer::singleShot(0, window.get(), [this] {
+        window->sepF->csvRB->click();
+        window->sepF->savesepB->click();
+    });
+    window->OutputsepMIClick();
+    EXPECT_FALSE(window->currentsettings().txt);
+    EXPECT_EQ(window->currentsettings().separator, "13&10");
+    EXPECT_EQ(ss(window->outputE->text()), dir.path() + "/Pellacot_Output.csv");
+    EXPECT_EQ(status(), "");
+
+    QTimer::singleShot(0, window.get(), [this] {
+        window->sepF->txtRB->click();
+        window->sepF->headerCB->setChecked(false);
+        window->sepF->cancelsepopt->click();
+    });
+    window->OutputsepMIClick();
+    EXPECT_FALSE(window->currentsettings().txt);
+    EXPECT_TRUE(window->currentsettings().header);
+    EXPECT_EQ(ss(window->outputE->text()), dir.path() + "/Pellacot_Output.csv");
+}
+
+TEST_F(WindowRun, MalformedSeparatorAtTheOutputKindDialogEndsTheProgram) {
+    dir.write("pellacot.ini", "[Output kind]\r\nSeparator=&10\r\n");
+    reopen();
+    window->show();
+    window->OutputsepMIClick();
+    EXPECT_EQ(desktop.fatalquits, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readbytes(dir.file("pellacot.ini")), "[Output kind]\r\nSeparator=&10\r\n");
 }
