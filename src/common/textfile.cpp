@@ -1,6 +1,8 @@
 #include "common/textfile.hpp"
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -27,9 +29,14 @@ bool writeandclose(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> readwholefile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> readwholefile(const std::string& path, bool uptonul) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -40,7 +47,10 @@ std::optional<std::string> readwholefile(const std::string& path) {
             return std::nullopt;
         }
         if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        const auto* nul = uptonul ? static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
+                                  : nullptr;
+        text.append(buffer, nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
+        if (nul != nullptr) break;
     }
     ::close(fd);
     return text;
@@ -73,7 +83,19 @@ bool writewholefile(const std::string& path, std::string_view bytes) {
 }
 
 bool appendtofile(const std::string& path, std::string_view bytes) {
-    return writeandclose(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), bytes);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // A full disk can take part of the bytes before it refuses the rest: cut
+    // the file back, so that it ends after the last complete append.
+    const bool written = writeall(fd, bytes);
+    if (!written && S_ISREG(st.st_mode)) (void)::ftruncate(fd, st.st_size);
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
 }
 
 }  // namespace pellacot

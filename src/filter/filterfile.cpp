@@ -4,10 +4,6 @@
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstring>
 
 namespace pellacot {
@@ -18,35 +14,6 @@ std::string_view yesno(bool on) { return on ? "Y" : "N"; }
 
 bool holdslinebreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
-}
-
-// Reads up to the first byte 0, since nothing after it counts; this also
-// keeps a file without line structure from being read to its end.
-std::optional<std::string> readuptonul(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        const auto* nul = static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)));
-        text.append(buffer,
-                    nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
-        if (nul != nullptr) break;
-    }
-    ::close(fd);
-    return text;
 }
 
 }  // namespace
@@ -88,7 +55,7 @@ std::string FilterFileText::value(std::string_view key) const {
 bool FilterFileText::isfilter() const { return value("dbxfilter") == "ok"; }
 
 std::optional<FilterFileText> readfilterfile(const std::string& path) {
-    const auto bytes = readuptonul(path);
+    const auto bytes = readwholefile(path, true);
     if (!bytes) return std::nullopt;
     return FilterFileText(*bytes);
 }

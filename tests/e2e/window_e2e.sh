@@ -6,10 +6,9 @@ set -euo pipefail
 program=$1
 
 inner() {
-    set -euo pipefail
     cd "$work"
     findwindow() {
-        for _ in $(seq 1 100); do
+        for _ in $(seq 1 300); do
             wid=$(xdotool search --onlyvisible --name '^Pellacot$' 2>/dev/null | head -n1 || true)
             [ -n "$wid" ] && { echo "$wid"; return 0; }
             sleep 0.1
@@ -19,7 +18,7 @@ inner() {
     }
     key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
     waitexit() {
-        for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
+        for _ in $(seq 1 300); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
         echo "program did not end" >&2; kill "$1"; return 1
     }
 
@@ -42,9 +41,13 @@ inner() {
     sleep 0.3
     key "$wid" alt+r                                  # &Run
     for _ in $(seq 1 100); do [ -s Pellacot_Output.txt ] && grep -q bob Pellacot_Output.txt && break; sleep 0.1; done
-    sleep 0.5
     # The closing question: Yes (the default button) continues without opening the file.
-    box=$(xdotool search --onlyvisible --name '^Confirm$' | head -n1)
+    box=
+    for _ in $(seq 1 300); do
+        box=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -n1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
     [ -n "$box" ] || { echo "closing question not shown" >&2; return 1; }
     key "$box" Return
     sleep 0.3
@@ -55,14 +58,22 @@ inner() {
     grep -q "mail.dbx" dbx.his || { echo "mailbox not in the history" >&2; return 1; }
     echo "harvest: output file as expected"
 }
-if [ "${2:-}" = inner ]; then
-    work=$3
-    inner
-    exit
-fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfbpid=
+cleanup() {
+    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 # The program keeps its settings beside itself when that folder is writable.
 cp "$program" "$work/pellacot"
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$program" inner "$work"
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfbpid=$!
+for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null || { echo "cannot connect to Xvfb on $DISPLAY" >&2; exit 1; }
+inner
