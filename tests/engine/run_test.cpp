@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -720,6 +721,22 @@ TEST(RunFailure, PathsThatNameTheSameFileAreRefused) {
         EXPECT_FALSE(s.host.runflags.running);
         EXPECT_EQ(s.host.disables, 0);
     }
+}
+
+}  // namespace
+}  // namespace pellacot
+
+namespace pellacot {
+namespace {
+
+// A FIFO would block the run until something writes to it: it is refused as unreadable.
+TEST(RunFailure, AMailboxThatIsAFifoIsRefusedWithoutWaiting) {
+    RunScenario s;
+    ASSERT_EQ(::mkfifo(s.request.mailboxpath.c_str(), 0600), 0);
+    EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
+    EXPECT_EQ(s.host.desk.texts(), Strings{"Error: Unable to read dbx-file: " + s.request.mailboxpath});
+    EXPECT_FALSE(exists(s.request.outputpath));
+    s.expectwindowreleased(false);
 }
 
 }  // namespace
