@@ -253,3 +253,13 @@ TEST_F(MainWindow, AboutBox) {
     about->CloseB->click();
     EXPECT_EQ(about->result(), QDialog::Accepted);
 }
+
+TEST_F(MainWindow, AClickOnTheBareWindowClearsTheStatusText) {
+    window->show();
+    window->setstatus("something to clear");
+    QTest::mouseClick(window->TabSheet1, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(status(), "");
+    window->setstatus("kept");
+    QTest::mouseClick(window->DBXE, Qt::LeftButton);  // a control takes its own clicks
+    EXPECT_EQ(status(), "kept");
+}
