@@ -3,7 +3,7 @@
 #include "common/desktop.hpp"
 #include "common/scripteddesktop.hpp"
 #include "engine/run.hpp"
-#include "support/tempdir.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 using namespace pellacot;
 using namespace pellacot::cli;
 using pellacot::testing::readbytes;
-using pellacot::testing::TempDir;
+using pellacot::testing::TempFolder;
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(CliOptions, UsageErrors) {
 }
 
 TEST(CliBinary, ExitStatuses) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
     dir.write("empty.dbx", "");
     EXPECT_EQ(exitstatusof("--help"), 0);
@@ -114,7 +114,7 @@ TEST(CliBinary, ExitStatuses) {
 }
 
 TEST(CliHarvest, RefusalsLeaveTheOutputUntouched) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
     const std::string output = dir.write("out.txt", "precious");
     dir.write("bad.flt", "dbxfilter=OK\r\n");
@@ -140,7 +140,7 @@ TEST(CliHarvest, RefusalsLeaveTheOutputUntouched) {
 }
 
 TEST(CliHarvest, UnwritableOutputFails) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox = dir.write("m.dbx", "<a@b.cd>");
     const CliRun run = runcli({"-o", dir.file("missing/out.txt"), mailbox});
     EXPECT_EQ(run.status, 1);
@@ -149,7 +149,7 @@ TEST(CliHarvest, UnwritableOutputFails) {
 }
 
 TEST(CliHarvest, FolderInputTakesDbxFilesOfAnyCaseInNameOrder) {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir.file("mail"));
     dir.write("mail/b.DBX", "<b@x.org>");
     dir.write("mail/a.dbx", "<a@x.org>");
@@ -163,7 +163,7 @@ TEST(CliHarvest, FolderInputTakesDbxFilesOfAnyCaseInNameOrder) {
 }
 
 TEST(CliHarvest, DoublesSpanAllInputsAndOneHeader) {
-    TempDir dir;
+    TempFolder dir;
     const std::string one = dir.write("1.dbx", "<Same@X.org> <one@x.org>");
     const std::string two = dir.write("2.dbx", "<same@x.org> <two@x.org>");
     EXPECT_EQ(runcli({"-q", "-o", dir.file("out.txt"), one, two}).status, 0);
@@ -174,7 +174,7 @@ TEST(CliHarvest, DoublesSpanAllInputsAndOneHeader) {
 }
 
 TEST(CliHarvest, CsvOverridesSeparator) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox = dir.write("m.dbx", "<a@x.org><b@x.org>");
     EXPECT_EQ(runcli({"-q", "--no-header", "--separator", "44", "-o", dir.file("comma.txt"), mailbox}).status,
               0);
@@ -189,7 +189,7 @@ TEST(CliHarvest, CsvOverridesSeparator) {
 }
 
 TEST(CliHarvest, ExcludedFileListsEveryExclusionInOrder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox =
         dir.write("m.dbx", "<Me@Home.org> <LongLongLong@example.org> <ok@x.org> <me@home.org> <ok@x.org>");
     const CliRun run = runcli({"-q", "--no-header", "--item", "me@", "--longer", "15", "--excluded",
@@ -201,7 +201,7 @@ TEST(CliHarvest, ExcludedFileListsEveryExclusionInOrder) {
 }
 
 TEST(CliHarvest, FilterFileThenOptionsInOrder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string mailbox = dir.write("m.dbx", "<skip@x.org> <abcdefghij@x.org> <me@x.org>");
     // longer=N with a limit of 40: the changed limit text turns Longer on again, as in the window.
     const std::string filter = dir.write(
@@ -219,7 +219,7 @@ TEST(CliHarvest, FilterFileThenOptionsInOrder) {
 
 // The window's run and the command line give the same bytes for the same input and filter.
 TEST(CliHarvest, SameOutputAsTheWindowsRun) {
-    TempDir dir;
+    TempFolder dir;
     std::string mail;
     for (int i = 0; i < 3000; ++i)
         mail += "From: \"User " + std::to_string(i) + "\" <User" + std::to_string(i % 700) +
@@ -256,7 +256,8 @@ TEST(CliHarvest, SameOutputAsTheWindowsRun) {
     ASSERT_EQ(result.outcome, RunOutcome::complete);
 
     EXPECT_EQ(runcli({"-q", "--item", "postmaster@", "-o", dir.file("cli.txt"), mailbox}).status, 0);
-    const std::string window = readbytes(dir.file("window.txt"));
+    const auto window = readbytes(dir.file("window.txt"));
+    ASSERT_TRUE(window.has_value());
     EXPECT_EQ(result.found, 700);
     EXPECT_EQ(window, readbytes(dir.file("cli.txt")));
 }

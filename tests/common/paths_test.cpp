@@ -1,6 +1,6 @@
 #include "common/paths.hpp"
 
-#include "common/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/textfile.hpp"
 
-#include "common/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 

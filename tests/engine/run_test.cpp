@@ -1,6 +1,6 @@
 #include "engine/run.hpp"
 
-#include "common/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 #include "common/textfile.hpp"
 #include "engine/fakehost.hpp"
 #include "engine/mailboxfile.hpp"

@@ -1,6 +1,6 @@
 #include "engine/scanner.hpp"
 
-#include "common/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 #include "engine/mailboxfile.hpp"
 
 #include <gtest/gtest.h>

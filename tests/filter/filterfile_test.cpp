@@ -1,7 +1,7 @@
 #include "filter/filterfile.hpp"
 
 #include "common/textfile.hpp"
-#include "filter/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

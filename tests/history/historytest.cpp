@@ -1,7 +1,7 @@
 #include "settings/history.hpp"
 
 #include "common/scripteddesktop.hpp"
-#include "history/tempdir.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 namespace pellacot {
 namespace {
 
-using historytest::readbytes;
-using historytest::TempDir;
-using historytest::writebytes;
+using pellacot::testing::readbytes;
+using pellacot::testing::TempFolder;
+using pellacot::testing::writebytes;
 using Items = std::vector<std::string>;
 
 std::string crlflines(const Items& items) {
@@ -41,7 +41,7 @@ protected:
     std::optional<std::string> historyfile() const { return readbytes(dir.file("files.his")); }
     std::size_t shownentries() const { return rebuilds.empty() ? 0 : rebuilds.back().size(); }
 
-    TempDir dir;
+    TempFolder dir;
     ScriptedDesktop desktop;
     HistoryList list{desktop};
     std::vector<std::vector<HistoryEntry>> rebuilds;
@@ -106,7 +106,7 @@ TEST_F(HistoryListTest, LimitFilesAreReadFromTheirFirstLineAndClampedIntoTheDial
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " holding \"" + c.content + "\"");
-        TempDir folder;
+        TempFolder folder;
         writebytes(folder.file(c.file), c.content);
         ScriptedDesktop boxes;
         HistoryList history(boxes);
@@ -141,7 +141,7 @@ TEST_F(HistoryListTest, HistoryLinesEndAtAnyLineEndAndAreWrittenBackWithCrLf) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("file holding \"" + c.content + "\"");
-        TempDir folder;
+        TempFolder folder;
         writebytes(folder.file("files.his"), c.content);
         ScriptedDesktop boxes;
         HistoryList history(boxes);
@@ -275,7 +275,7 @@ TEST_F(HistoryListTest, LimitDialogsRejectBadInputAndKeepTheOldValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lengthdialog ? "length" : "items") + " dialog, input " +
                      c.input.value_or("<cancel>"));
-        TempDir folder;
+        TempFolder folder;
         writebytes(folder.file("files.his"), "a\r\nb\r\n");
         ScriptedDesktop boxes;
         HistoryList history(boxes);
@@ -312,7 +312,7 @@ TEST_F(HistoryListTest, LimitDialogsAcceptTheirBounds) {
     const Case cases[] = {{false, "0", 0}, {false, "100", 100}, {true, "0", 0}, {true, "10000", 10000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lengthdialog ? "length" : "items") + " dialog, input " + c.input);
-        TempDir folder;
+        TempFolder folder;
         writebytes(folder.file("files.his"), "a\r\nb\r\n");
         ScriptedDesktop boxes;
         HistoryList history(boxes);

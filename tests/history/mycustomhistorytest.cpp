@@ -1,7 +1,7 @@
 #include "ui/mycustomhistory.hpp"
 
 #include "common/scripteddesktop.hpp"
-#include "history/tempdir.hpp"
+#include "support/tempfolder.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +16,9 @@
 namespace pellacot {
 namespace {
 
-using historytest::readbytes;
-using historytest::TempDir;
-using historytest::writebytes;
+using pellacot::testing::readbytes;
+using pellacot::testing::TempFolder;
+using pellacot::testing::writebytes;
 using Texts = std::vector<std::string>;
 
 Texts texts(const QMenu& menu) {
@@ -47,7 +47,7 @@ protected:
         history.Menuitem = &host;
     }
 
-    TempDir dir;
+    TempFolder dir;
     ScriptedDesktop desktop;
     QMenu host;
     TMYcustomhistory history{desktop};
@@ -166,7 +166,7 @@ TEST_F(MycustomhistoryTest, EnabledAppliesToItemEntriesOnly) {
 }
 
 TEST(MycustomhistoryLifetime, EitherTheHostOrTheComponentMayGoFirst) {
-    TempDir dir;
+    TempFolder dir;
     ScriptedDesktop desktop;
     {
         auto host = std::make_unique<QMenu>();

@@ -1,6 +1,6 @@
 #include "output/outputfile.hpp"
 
-#include "common/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@ TEST(ReliabilityBigMailbox, ThreeGibScansCompletely) {
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
     EXPECT_EQ(host.foundlist, mailbox.addresses());
-    EXPECT_EQ(readbytes(request.outputpath), outputof(mailbox.addresses()));
+    EXPECT_EQ(filebytes(request.outputpath), outputof(mailbox.addresses()));
     EXPECT_EQ(host.range, SparseMailbox::size);
     EXPECT_EQ(host.progress, SparseMailbox::size);
     EXPECT_NE(host.status.find(". Found 5 addresses."), std::string::npos) << host.status;

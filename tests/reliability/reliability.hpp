@@ -4,7 +4,7 @@
 // small or read-only tmpfs), mailboxes with many distinct addresses, and
 // the bytes an output file must hold.
 
-#include "support/tempdir.hpp"
+#include "support/tempfolder.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -192,10 +192,8 @@ inline ::testing::AssertionResult samebytes(const std::string& actual, const std
            << "\n  expected: ..." << ::testing::PrintToString(expected.substr(from, 80));
 }
 
-inline bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+// The file's bytes, empty when it is missing.
+inline std::string filebytes(const std::string& path) { return readbytes(path).value_or(std::string()); }
 
 // A regular file whose read(2) fails although it reports a size: sysfs shows
 // the loopback's speed as a 4096-byte file and refuses to give a value for it.

@@ -25,7 +25,7 @@ namespace {
 // the test's folder unless a case moves them. The folder comes from the test
 // body, so that it is removed there even when the scene ran in a child.
 struct Scene {
-    explicit Scene(const TempDir& folder) : dir(folder) {
+    explicit Scene(const TempFolder& folder) : dir(folder) {
         opentoall(dir.path());
         request.mailboxpath = dir.write("mail.dbx", mailboxof(addresses));
         request.outputpath = dir.file("out.txt");
@@ -60,7 +60,7 @@ struct Scene {
         }
     }
 
-    const TempDir& dir;
+    const TempFolder& dir;
     RecordingHost host;
     RunRequest request;
     std::vector<std::string> addresses = manyaddresses(8);
@@ -178,14 +178,14 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class RunFailure : public ::testing::TestWithParam<Failure> {};
 
-void checkfailure(const Failure& f, const TempDir& dir) {
+void checkfailure(const Failure& f, const TempFolder& dir) {
     Scene s(dir);
     if (f.mounts) privatemounts();
     if (f.setup) f.setup(s);
     // The files the case prepared belong to root; the run does not.
     if (f.unprivileged) dropprivileges();
     const bool existed = exists(s.request.outputpath);
-    const std::string before = readbytes(s.request.outputpath);
+    const std::string before = filebytes(s.request.outputpath);
     if (f.duringscan) s.afterkept(3, [&] { f.duringscan(s); });
 
     const RunResult result = s.run();
@@ -206,13 +206,13 @@ void checkfailure(const Failure& f, const TempDir& dir) {
             EXPECT_FALSE(exists(s.request.outputpath));
             break;
         case Output::headeronly:
-            EXPECT_EQ(readbytes(s.request.outputpath), outputof({}));
+            EXPECT_EQ(filebytes(s.request.outputpath), outputof({}));
             break;
         case Output::kept:
-            EXPECT_EQ(readbytes(s.request.outputpath), outputof(firstof(s.addresses, f.kept)));
+            EXPECT_EQ(filebytes(s.request.outputpath), outputof(firstof(s.addresses, f.kept)));
             break;
         case Output::untouched:
-            EXPECT_EQ(readbytes(s.request.outputpath), before);
+            EXPECT_EQ(filebytes(s.request.outputpath), before);
             break;
     }
     s.expectclosed(f.scanned);
@@ -222,7 +222,7 @@ void checkfailure(const Failure& f, const TempDir& dir) {
 
 TEST_P(RunFailure, ReportsAndKeepsWhatWasKept) {
     const Failure& f = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     if (!f.unprivileged && !f.mounts) {
         checkfailure(f, dir);
         return;
@@ -248,7 +248,7 @@ class RunDiskFull : public ::testing::TestWithParam<FullDisk> {};
 
 TEST_P(RunDiskFull, StopsAtTheFirstFailedWriteAndKeepsEveryAddressBefore) {
     const FullDisk c = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     PELLACOT_EXPECT_CHILD([&] {
         Scene s(dir);
         s.addresses = manyaddresses(3000);
@@ -269,7 +269,7 @@ TEST_P(RunDiskFull, StopsAtTheFirstFailedWriteAndKeepsEveryAddressBefore) {
         ASSERT_LT(found.size(), s.addresses.size()) << "the disk never filled";
         EXPECT_EQ(found, firstof(s.addresses, found.size()));
         // Byte for byte: no piece of the address that did not fit.
-        EXPECT_TRUE(samebytes(readbytes(s.request.outputpath), outputof(found)));
+        EXPECT_TRUE(samebytes(filebytes(s.request.outputpath), outputof(found)));
         ASSERT_EQ(s.host.desk.boxes.size(), 1u);
         const std::string& text = s.host.desk.boxes[0].text;
         if (c.outputontmpfs && !c.temporaryontmpfs) {
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Reliability, RunDiskFull,
 TEST(ReliabilityReadFailure, RunEndsWithItsMessage) {
     const std::string unreadable = unreadablefile();
     if (unreadable.empty()) GTEST_SKIP() << "no regular file here whose read(2) fails";
-    const TempDir dir;
+    const TempFolder dir;
     Scene s(dir);
     s.request.mailboxpath = unreadable;
 
@@ -306,7 +306,7 @@ TEST(ReliabilityReadFailure, RunEndsWithItsMessage) {
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_EQ(s.host.desk.texts(), std::vector<std::string>{readmessage(unreadable)});
     EXPECT_TRUE(s.host.foundlist.empty());
-    EXPECT_EQ(readbytes(s.request.outputpath), outputof({}));
+    EXPECT_EQ(filebytes(s.request.outputpath), outputof({}));
     EXPECT_EQ(s.host.desk.beeps, 0);
     EXPECT_EQ(s.host.status.rfind("End of searching!", 0), std::string::npos);
     s.expectclosed(true);
@@ -425,7 +425,7 @@ class RunResize : public ::testing::TestWithParam<Resize> {};
 
 TEST_P(RunResize, EndsAsANormalEndWithTheAddressesReadUpToThere) {
     const Resize& c = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     Scene s(dir);
     s.request.mailboxpath = s.dir.write("mail.dbx", resizebytes(c.sizeatopen));
     const std::string grown = resizebytes(std::max(c.sizeatopen, c.sizeafter));
@@ -443,7 +443,7 @@ TEST_P(RunResize, EndsAsANormalEndWithTheAddressesReadUpToThere) {
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
     EXPECT_EQ(s.host.foundlist, c.found);
-    EXPECT_EQ(readbytes(s.request.outputpath), outputof(c.found));
+    EXPECT_EQ(filebytes(s.request.outputpath), outputof(c.found));
     EXPECT_EQ(s.host.range, c.sizeatopen);
     EXPECT_EQ(s.host.desk.beeps, 1);
     EXPECT_EQ(s.host.status.rfind("End of searching! It took ", 0), 0u) << s.host.status;

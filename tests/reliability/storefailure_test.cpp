@@ -135,11 +135,11 @@ void check(Store store, Way way, const std::string& base) {
     }
 
     if (existed) {
-        EXPECT_EQ(readbytes(path), oldcontents(store));
+        EXPECT_EQ(filebytes(path), oldcontents(store));
     } else if (way != Way::fulldisk) {
         EXPECT_FALSE(exists(path));
     } else {  // a full disk still has room for the name: at most an empty file
-        EXPECT_EQ(readbytes(path), "");
+        EXPECT_EQ(filebytes(path), "");
     }
 }
 
@@ -147,7 +147,7 @@ class StoreFailure : public ::testing::TestWithParam<std::tuple<Store, Way>> {};
 
 TEST_P(StoreFailure, IsReportedAndLeavesTheOldFile) {
     const auto [store, way] = GetParam();
-    TempDir dir;
+    TempFolder dir;
     opentoall(dir.path());
     if (way == Way::missingfolder) {
         check(store, way, dir.path());

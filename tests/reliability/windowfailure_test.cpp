@@ -46,7 +46,7 @@ std::vector<std::string> entries(const QListWidget* list) {
 // folder comes from the test body, so that it is removed there even when the
 // scene ran in a child process.
 struct WindowScene {
-    explicit WindowScene(const TempDir& folder) : dir(folder) {
+    explicit WindowScene(const TempFolder& folder) : dir(folder) {
         opentoall(dir.path());
         ::mkdir(program.c_str(), 0777);
         ::chmod(program.c_str(), 0777);
@@ -60,7 +60,7 @@ struct WindowScene {
     std::string outputpath() const { return ss(window->outputE->text()); }
     std::string status() const { return ss(window->statustext()); }
 
-    const TempDir& dir;
+    const TempFolder& dir;
     const std::string program = dir.file("program");
     ScriptedDesktop desktop;
     std::unique_ptr<HookedWindow> window;
@@ -156,7 +156,7 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowRunFailure : public ::testing::TestWithParam<RunCase> {};
 
-void checkrun(const RunCase& c, const TempDir& dir) {
+void checkrun(const RunCase& c, const TempFolder& dir) {
     WindowScene s(dir);
     const std::vector<std::string> addresses = manyaddresses(c.kept < 0 ? 3000 : 8);
     s.dir.write("mail.dbx", mailboxof(addresses));
@@ -185,7 +185,7 @@ void checkrun(const RunCase& c, const TempDir& dir) {
     EXPECT_EQ(found, firstof(addresses, kept));
     EXPECT_EQ(exists(s.outputpath()), c.outputexists);
     if (c.outputexists) {
-        EXPECT_TRUE(samebytes(readbytes(s.outputpath()), outputof(firstof(addresses, kept))));
+        EXPECT_TRUE(samebytes(filebytes(s.outputpath()), outputof(firstof(addresses, kept))));
     }
     EXPECT_FALSE(exists(s.temporary()));
     EXPECT_EQ(s.desktop.beeps, 0);
@@ -213,7 +213,7 @@ TEST_P(WindowRunFailure, LeavesTheWindowUsable) {
     const RunCase& c = GetParam();
     if (std::string(c.name) == "MailboxReadFails" && unreadablefile().empty())
         GTEST_SKIP() << "no regular file here whose read(2) fails";
-    const TempDir dir;
+    const TempFolder dir;
     if (!c.unprivileged && !c.mounts) {
         checkrun(c, dir);
         return;
@@ -340,10 +340,10 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowWriteFailure : public ::testing::TestWithParam<WriteCase> {};
 
-void checkwrite(const WriteCase& c, const TempDir& dir) {
+void checkwrite(const WriteCase& c, const TempFolder& dir) {
     WindowScene s(dir);
     const std::string unchanged = c.prepare ? c.prepare(s) : std::string();
-    const std::string before = unchanged.empty() ? std::string() : readbytes(unchanged);
+    const std::string before = unchanged.empty() ? std::string() : filebytes(unchanged);
     if (c.unprivileged) dropprivileges();
     s.open();
     s.desktop.boxes.clear();  // a read-only history file already fails to be rewritten at start
@@ -359,13 +359,13 @@ void checkwrite(const WriteCase& c, const TempDir& dir) {
     }
     EXPECT_EQ(s.status(), c.status(s, statusbefore));
     if (!unchanged.empty()) {
-        EXPECT_EQ(readbytes(unchanged), before);
+        EXPECT_EQ(filebytes(unchanged), before);
     }
 }
 
 TEST_P(WindowWriteFailure, ShowsItsMessage) {
     const WriteCase& c = GetParam();
-    const TempDir dir;
+    const TempFolder dir;
     if (!c.unprivileged) {
         checkwrite(c, dir);
         return;
@@ -383,7 +383,7 @@ TEST(ReliabilityWindowBigMailbox, ThreeGibScansToTheEndOfTheBar) {
     HoleDir big;
     SparseMailbox mailbox(big.file("big.dbx"));
     ASSERT_TRUE(mailbox.ok()) << "cannot make a sparse file of 3 GiB in " << big.path();
-    const TempDir dir;
+    const TempFolder dir;
     WindowScene s(dir);
     s.open();
     s.window->DBXE->setText(qs(mailbox.path()));
@@ -392,7 +392,7 @@ TEST(ReliabilityWindowBigMailbox, ThreeGibScansToTheEndOfTheBar) {
     s.window->RunB->click();
 
     EXPECT_EQ(entries(s.window->foundLB), mailbox.addresses());
-    EXPECT_EQ(readbytes(big.file("out.txt")), outputof(mailbox.addresses()));
+    EXPECT_EQ(filebytes(big.file("out.txt")), outputof(mailbox.addresses()));
     EXPECT_NE(s.status().find(". Found 5 addresses."), std::string::npos) << s.status();
     const QProgressBar* bar = s.window->outputPB;
     EXPECT_GT(bar->maximum(), 0);

@@ -1,7 +1,7 @@
 #include "settings/profile.hpp"
 
 #include "common/textfile.hpp"
-#include "settings/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

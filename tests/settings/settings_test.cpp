@@ -3,7 +3,7 @@
 #include "common/paths.hpp"
 #include "common/textfile.hpp"
 #include "settings/profile.hpp"
-#include "settings/tempfolder.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -171,7 +171,7 @@ TEST_F(WindowFilter, SaveOverAnExistingFileAsksAndNoWritesNothing) {
               dir.file("MyFilter.flt") + "\r\n");  // recorded before the question
     desktop.answers.push_back(Answer::yes);
     window->FiltersaveBClick();
-    EXPECT_EQ(readbytes(dir.file("MyFilter.flt")).rfind("dbxfilter=ok\r\n", 0), 0u);
+    EXPECT_EQ(readbytes(dir.file("MyFilter.flt")).value_or("").rfind("dbxfilter=ok\r\n", 0), 0u);
 }
 
 TEST_F(WindowFilter, SaveFailureIsReported) {

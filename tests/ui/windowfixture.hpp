@@ -2,7 +2,7 @@
 // A main window on a fresh program folder with a scripted desktop.
 
 #include "common/scripteddesktop.hpp"
-#include "support/tempdir.hpp"
+#include "support/tempfolder.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
 
@@ -50,7 +50,7 @@ protected:
         return desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text;
     }
 
-    TempDir dir;
+    TempFolder dir;
     ScriptedDesktop desktop;
     std::unique_ptr<TmainF> window;
 };

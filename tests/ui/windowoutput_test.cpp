@@ -23,7 +23,7 @@ protected:
         desktop.answers.push_back(closing);
         window->RunB->click();
     }
-    std::string output() const { return readbytes(dir.file("Pellacot_Output.txt")); }
+    std::string output() const { return readbytes(dir.file("Pellacot_Output.txt")).value_or("<no output file>"); }
 };
 
 }  // namespace
