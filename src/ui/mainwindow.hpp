@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <map>
 #include <string>
 #include <vector>
@@ -199,6 +200,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void flushlists();
     void buildinputpage();
     void buildoutputpage();
     void buildmenus();
@@ -225,6 +227,9 @@ private:
     bool skipclosingsteps_ = false;
     int progressshift_ = 0;
     std::int64_t pendingprogress_ = 0;
+    bool listsbatched_ = false;
+    QStringList pendingfound_;
+    QStringList pendingexcluded_;
     int pumpcalls_ = 0;
     QElapsedTimer pumpclock_;
     std::map<QWidget*, QMenu*> contexthelp_;

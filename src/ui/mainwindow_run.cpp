@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace pellacot {
 
@@ -76,6 +77,9 @@ void TmainF::setbuttons(RunButtons state) {
     ClearoutputB->setEnabled(finished);
     sortB->setEnabled(finished);
     if (scanning) foundsorted_ = false;
+    // While the scan runs, new entries wait for the next pump and are added in one go.
+    listsbatched_ = scanning;
+    if (!scanning) flushlists();
     outputPB->setValue(static_cast<int>(pendingprogress_ >> progressshift_));
 }
 
@@ -107,8 +111,17 @@ void TmainF::setprogress(std::int64_t position) {
     if ((pendingprogress_ >> progressshift_) >= outputPB->maximum()) outputPB->setValue(outputPB->maximum());
 }
 
+void TmainF::flushlists() {
+    if (!pendingfound_.isEmpty()) foundLB->addItems(std::exchange(pendingfound_, {}));
+    if (!pendingexcluded_.isEmpty()) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
+}
+
 void TmainF::found(const std::string& address) {
     const QString text = qs(address);
+    if (listsbatched_) {
+        pendingfound_.append(text);
+        return;
+    }
     if (!foundsorted_) {
         foundLB->addItem(text);
         return;
@@ -118,7 +131,12 @@ void TmainF::found(const std::string& address) {
     foundLB->insertItem(row, text);
 }
 
-void TmainF::excluded(const std::string& entry) { excludedLB->addItem(qs(entry)); }
+void TmainF::excluded(const std::string& entry) {
+    if (listsbatched_)
+        pendingexcluded_.append(qs(entry));
+    else
+        excludedLB->addItem(qs(entry));
+}
 
 // Called once per block and before every token: cheap unless ~15 ms have
 // passed since the window last handled its events.
@@ -126,6 +144,7 @@ void TmainF::pump() {
     if ((++pumpcalls_ & 63) != 0) return;
     if (pumpclock_.isValid() && pumpclock_.elapsed() < 15) return;
     outputPB->setValue(static_cast<int>(pendingprogress_ >> progressshift_));
+    flushlists();
     QCoreApplication::processEvents();
     pumpclock_.start();
 }

@@ -33,7 +33,13 @@ public:
         if (onpump) onpump();
         TmainF::pump();
     }
+    // The found list fills in batches during a scan: count the kept addresses here.
+    void found(const std::string& address) override {
+        ++kept;
+        TmainF::found(address);
+    }
     std::function<void()> onpump;
+    int kept = 0;
 };
 
 std::vector<std::string> entries(const QListWidget* list) {
@@ -168,7 +174,7 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
     if (c.setup) c.setup(s);
     if (c.duringscan)
         s.window->onpump = [&, done = false]() mutable {
-            if (done || s.window->foundLB->count() < 3) return;
+            if (done || s.window->kept < 3) return;
             done = true;
             c.duringscan(s);
         };
