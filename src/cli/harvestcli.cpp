@@ -301,6 +301,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     }
     host.clearline();
     std::signal(SIGINT, previous);
+    if (!harvest.closefiles() && status == 0) status = 1;
     harvest.removetemporary();
     if (excluded != nullptr && (std::fflush(excluded) != 0 || std::ferror(excluded) != 0)) {
         say(err, "Unable to write to " + *options.excludedfile);

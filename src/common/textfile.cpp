@@ -82,6 +82,40 @@ bool writewholefile(const std::string& path, std::string_view bytes) {
     return writeandclose(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
 }
 
+FileAppender::~FileAppender() { close(); }
+
+bool FileAppender::open(const std::string& path) {
+    close();
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        close();
+        return false;
+    }
+    size_ = st.st_size;
+    return true;
+}
+
+bool FileAppender::append(std::string_view bytes) {
+    // One path lookup instead of an open and a close: a file deleted, moved
+    // away or made read-only since the last append refuses this one.
+    if (fd_ < 0 || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    if (!writeall(fd_, bytes)) {
+        (void)::ftruncate(fd_, static_cast<off_t>(size_));
+        return false;
+    }
+    size_ += static_cast<long long>(bytes.size());
+    return true;
+}
+
+bool FileAppender::close() {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+}
+
 bool appendtofile(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;

@@ -30,4 +30,25 @@ bool writewholefile(const std::string& path, std::string_view bytes);
 // file is a failure: this never creates one.
 bool appendtofile(const std::string& path, std::string_view bytes);
 
+// An existing file held open for a series of appends, behaving as if it were
+// opened for every one: each append first checks that the path still names a
+// file that may be written, and a write that fails part-way is cut back.
+class FileAppender {
+public:
+    FileAppender() = default;
+    FileAppender(const FileAppender&) = delete;
+    FileAppender& operator=(const FileAppender&) = delete;
+    ~FileAppender();
+
+    // Opens the file for appending; a missing file is a failure.
+    bool open(const std::string& path);
+    bool append(std::string_view bytes);
+    bool close();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    long long size_ = 0;
+};
+
 }  // namespace pellacot

@@ -4,6 +4,7 @@
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
+#include "engine/addressset.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
 #include "output/outputfile.hpp"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <unordered_set>
 
 namespace pellacot {
 
@@ -54,15 +54,19 @@ public:
         // addresses kept so far, one per line.
         if (filter.doubleson && seen_.contains(lower)) return true;
 
+        // Both files stay open for the run; every append still fails as an
+        // append to a reopened file would (see FileAppender).
         const std::string address(lower);
-        if (!appendaddress(request_.outputpath, address, separator_)) {
+        outputline_.assign(address).append(separator_);
+        if (!output_.append(outputline_)) {
             host_.desktop().showerror("Error: Unable to write to output-file: " + request_.outputpath +
                                       "... probably out of diskspace or read-only folder.");
             return false;
         }
         host_.found(address);
         ++kept_;
-        if (!appendtofile(temporarypath_, address + std::string(crlf))) {
+        temporaryline_.assign(address).append(crlf);
+        if (!temporary_.append(temporaryline_)) {
             host_.desktop().showerror("Error: Unable to write to temp-file: " + temporarypath_ +
                                       "... probably out of diskspace or read-only folder.");
             return false;
@@ -72,12 +76,12 @@ public:
     }
 
     bool createfiles() {
-        if (!createoutputfile(request_.outputpath, request_.header)) {
+        if (!createoutputfile(request_.outputpath, request_.header) || !output_.open(request_.outputpath)) {
             host_.desktop().showerror("Error: Unable to write to output-file: " + request_.outputpath +
                                       "... please enter a valid path... see input data!");
             return false;
         }
-        if (!writewholefile(temporarypath_, {})) {
+        if (!writewholefile(temporarypath_, {}) || !temporary_.open(temporarypath_)) {
             host_.desktop().showerror("Error: Unable to write to temporary-file: " + temporarypath_ +
                                       "... . Probably disk full or folder read-only.");
             return false;
@@ -85,21 +89,30 @@ public:
         return true;
     }
 
+    // Closes both files; a failed close of the output file is reported, as
+    // the last bytes written may not have reached it.
+    bool closefiles() {
+        temporary_.close();
+        if (output_.close()) return true;
+        host_.desktop().showerror("Error: Unable to write to output-file: " + request_.outputpath +
+                                  "... probably out of diskspace or read-only folder.");
+        return false;
+    }
+
     void setoffset(std::int64_t offset) { offset_ = offset; }
     std::int64_t kept() const { return kept_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-
     const RunRequest& request_;
     std::string separator_;
     std::int64_t longerlimit_;
     RunHost& host_;
     const std::string& temporarypath_;
-    std::unordered_set<std::string, Hash, std::equal_to<>> seen_;
+    AddressSet seen_;
+    FileAppender output_;
+    FileAppender temporary_;
+    std::string outputline_;
+    std::string temporaryline_;
     std::int64_t offset_ = 0;
     std::int64_t kept_ = 0;
 };
@@ -120,6 +133,8 @@ ScanEnd Harvest::scan(BlockReader& reader, std::int64_t filesize, std::int64_t o
     decisions_->setoffset(offset);
     return scanmailbox(reader, filesize, *decisions_);
 }
+
+bool Harvest::closefiles() { return decisions_->closefiles(); }
 
 void Harvest::removetemporary() {
     if (pathkind(temporarypath_) == 'f') std::remove(temporarypath_.c_str());
@@ -245,8 +260,11 @@ RunResult RunBClick(const RunRequest& request, RunHost& host) {
 
     const ScanEnd end = harvest.scan(mailbox, *filesize, 0);
     result.found = harvest.kept();
+    const bool closed = harvest.closefiles();
 
-    if (end == ScanEnd::readfailed) {
+    if (!closed) {
+        result.outcome = RunOutcome::failed;
+    } else if (end == ScanEnd::readfailed) {
         desktop.showerror("Error: Unable to read dbx-file: " + mailboxpath);
         result.outcome = RunOutcome::failed;
     } else if (end == ScanEnd::stopped) {

@@ -97,6 +97,9 @@ public:
     bool createfiles();
     // Scans one open mailbox; progress is reported from `offset` on.
     ScanEnd scan(BlockReader& reader, std::int64_t filesize, std::int64_t offset);
+    // Closes the output and temporary files after the last scan; false (after
+    // its error box) when the output file could not be closed.
+    bool closefiles();
     // Deletes the temporary file if it exists.
     void removetemporary();
 

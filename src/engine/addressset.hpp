@@ -1,0 +1,37 @@
+#pragma once
+// The addresses kept so far in a run, for the doubles test. All texts live in
+// one buffer and the table holds only small records, so a lookup touches
+// little memory, growing rehashes records rather than strings, and freeing
+// the whole set at the end of a run is immediate.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellacot {
+
+class AddressSet {
+public:
+    bool contains(std::string_view address) const;
+    // Adds the address unless it is there already.
+    void insert(std::string_view address);
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::uint64_t offset;
+        std::uint32_t length;
+        std::uint32_t hash;
+    };
+    static std::uint32_t hashof(std::string_view s);
+    // The slot that holds the address, or the empty slot where it would go.
+    std::size_t find(std::string_view address, std::uint32_t hash) const;
+    void grow();
+
+    std::string texts_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;  // 0 = empty, else index into entries_ + 1
+};
+
+}  // namespace pellacot
