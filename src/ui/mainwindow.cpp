@@ -197,6 +197,9 @@ void TmainF::buildoutputpage() {
     Label2 = new QLabel("Excluded", TabSheet2);
     excludedLB = new QListWidget(TabSheet2);
     excludedLB->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line of text per entry: the lists need not measure every row after a batch of additions.
+    foundLB->setUniformItemSizes(true);
+    excludedLB->setUniformItemSizes(true);
     addanywayB = new QPushButton("&Add anyway", TabSheet2);
     outputPB = new QProgressBar(TabSheet2);
     outputPB->setRange(0, 100);
