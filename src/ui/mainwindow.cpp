@@ -303,26 +303,24 @@ void TmainF::buildcontexthelp() {
     struct Help {
         QWidget* control;
         const char* caption;
-        const char* text;
+        void (TmainF::*handler)();
     };
     const Help helps[] = {
-        {DbxGB, "&What's this?", contexthelp::dbxfile},
-        {ExcludeGB, "&What's this?", contexthelp::excludegroup},
-        {Panel1, "&What's this?", contexthelp::filteritems},
-        {stdfilterB, "&What's this?", contexthelp::standardbutton},
-        {deffilterB, "&What's this?", contexthelp::defaultbutton},
-        {FilterSaveStdB, "&What's this", contexthelp::savestandardbutton},
-        {FiltersaveB, "&What's this?", contexthelp::savebutton},
-        {filternameE, "&What's this?", contexthelp::filtername},
-        {OutputGB, "&What's this?", contexthelp::outputfile},
-        {TabSheet2, "&What's this?", contexthelp::outputpage},
-        {addanywayB, "&What's this?", contexthelp::addanyway},
+        {DbxGB, "&What's this?", &TmainF::HelpClick},
+        {ExcludeGB, "&What's this?", &TmainF::whatsthis3Click},
+        {Panel1, "&What's this?", &TmainF::Whatsthis4Click},
+        {stdfilterB, "&What's this?", &TmainF::Whatsthis5Click},
+        {deffilterB, "&What's this?", &TmainF::Whatsthis6Click},
+        {FilterSaveStdB, "&What's this", &TmainF::Whatsthis7Click},
+        {FiltersaveB, "&What's this?", &TmainF::Whatsthis8Click},
+        {filternameE, "&What's this?", &TmainF::Whatsthis9Click},
+        {OutputGB, "&What's this?", &TmainF::Whatsthis2Click},
+        {TabSheet2, "&What's this?", &TmainF::Whatsthis10Click},
+        {addanywayB, "&What's this?", &TmainF::Whatsthis1Click},
     };
     for (const Help& help : helps) {
         auto* menu = new QMenu(this);
-        const std::string text = help.text;
-        connect(menu->addAction(help.caption), &QAction::triggered, this,
-                [this, text] { desktop_.showplain(text); });
+        connect(menu->addAction(help.caption), &QAction::triggered, this, help.handler);
         contexthelp_[help.control] = menu;
     }
     // Every control of the pages shows the pop-up of its nearest container.
@@ -373,6 +371,18 @@ void TmainF::closewithoutsaving() {
     skipclosingsteps_ = true;
     close();
 }
+
+void TmainF::HelpClick() { desktop_.showplain(contexthelp::dbxfile); }
+void TmainF::Whatsthis1Click() { desktop_.showplain(contexthelp::addanyway); }
+void TmainF::Whatsthis2Click() { desktop_.showplain(contexthelp::outputfile); }
+void TmainF::whatsthis3Click() { desktop_.showplain(contexthelp::excludegroup); }
+void TmainF::Whatsthis4Click() { desktop_.showplain(contexthelp::filteritems); }
+void TmainF::Whatsthis5Click() { desktop_.showplain(contexthelp::standardbutton); }
+void TmainF::Whatsthis6Click() { desktop_.showplain(contexthelp::defaultbutton); }
+void TmainF::Whatsthis7Click() { desktop_.showplain(contexthelp::savestandardbutton); }
+void TmainF::Whatsthis8Click() { desktop_.showplain(contexthelp::savebutton); }
+void TmainF::Whatsthis9Click() { desktop_.showplain(contexthelp::filtername); }
+void TmainF::Whatsthis10Click() { desktop_.showplain(contexthelp::outputpage); }
 
 QString TmainF::statustext() const { return Stb1->text(); }
 

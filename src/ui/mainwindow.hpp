@@ -191,6 +191,18 @@ public:
     void ExitMIClick();
     void Exit2Click();
     void displayhint(const QString& hint);
+    // "What's this?" of the pop-up menus.
+    void HelpClick();
+    void Whatsthis1Click();
+    void Whatsthis2Click();
+    void whatsthis3Click();
+    void Whatsthis4Click();
+    void Whatsthis5Click();
+    void Whatsthis6Click();
+    void Whatsthis7Click();
+    void Whatsthis8Click();
+    void Whatsthis9Click();
+    void Whatsthis10Click();
 
 protected:
     bool event(QEvent* e) override;
