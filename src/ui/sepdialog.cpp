@@ -24,11 +24,17 @@ constexpr int clientwidth = 318;
 constexpr int clientheight = 232;
 
 // The separator is single-byte text: each byte is the character with the
-// same code (Latin-1). Control characters have no glyph, so the box and the
-// label show them as the matching symbol of the "control pictures" block;
+// same code (Latin-1). Control characters have no glyph, so the box shows
+// carriage return and line feed as arrows (which common fonts have) and the
+// others as the matching symbol of the "control pictures" block;
 // one byte stays one character on screen, so the box's own editing (cursor,
 // selection, the 2-character limit) works on the bytes directly.
+constexpr char16_t shownreturn = 0x21B5;    // ↵
+constexpr char16_t shownlinefeed = 0x2193;  // ↓
+
 QChar shownchar(unsigned char byte) {
+    if (byte == 13) return QChar(shownreturn);
+    if (byte == 10) return QChar(shownlinefeed);
     if (byte < 32) return QChar(static_cast<char16_t>(0x2400 + byte));
     if (byte == 127) return QChar(static_cast<char16_t>(0x2421));
     return QChar(static_cast<char16_t>(byte));
@@ -45,6 +51,8 @@ QString showntext(const std::string& bytes) {
 // has no single-byte code.
 std::optional<char> typedbyte(QChar c) {
     const char16_t u = c.unicode();
+    if (u == shownreturn) return '\r';
+    if (u == shownlinefeed) return '\n';
     if (u >= 0x2400 && u < 0x2420) return static_cast<char>(u - 0x2400);
     if (u == 0x2421) return static_cast<char>(127);
     if (u <= 0xFF) return static_cast<char>(u);
@@ -86,7 +94,7 @@ TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desk
     Label2->setGeometry(12, 20, 200, 14);
 
     sepE = new QLineEdit(",", sepgb);
-    sepE->setGeometry(12, 38, 41, 21);
+    sepE->setGeometry(12, 36, 41, 24);
     sepE->setMaxLength(2);
 
     sepL = new QLabel("(character 1 and character 2)", sepgb);

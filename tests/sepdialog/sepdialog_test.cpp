@@ -19,7 +19,7 @@
 namespace pellacot {
 namespace {
 
-const QString crlfshown = QString(QChar(0x240D)) + QChar(0x240A);
+const QString crlfshown = QString(QChar(0x21B5)) + QChar(0x2193);  // ↵↓
 const QString crlfwords = "\"carriage return\" and \"line feed\"";
 
 struct Settings {
