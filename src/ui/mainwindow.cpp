@@ -198,8 +198,13 @@ void TmainF::buildoutputpage() {
     excludedLB = new QListWidget(TabSheet2);
     excludedLB->setSelectionMode(QAbstractItemView::SingleSelection);
     // One line of text per entry: the lists need not measure every row after a batch of additions.
-    foundLB->setUniformItemSizes(true);
-    excludedLB->setUniformItemSizes(true);
+    // Long lists are laid out in batches between events, so that a growing
+    // list does not hold up the window during a run.
+    for (QListWidget* list : {foundLB, excludedLB}) {
+        list->setUniformItemSizes(true);
+        list->setLayoutMode(QListView::Batched);
+        list->setBatchSize(2000);
+    }
     addanywayB = new QPushButton("&Add anyway", TabSheet2);
     outputPB = new QProgressBar(TabSheet2);
     outputPB->setRange(0, 100);
