@@ -68,21 +68,11 @@ using namespace pellacot;
 
 // The core's cheapest driver: answers the questions from a scripted desktop
 // (Yes to everything) and drops what a window would show.
-class QuietHost : public RunHost {
+class QuietHost : public QuietRunHost {
 public:
     explicit QuietHost(std::string outputpath) : outputpath_(std::move(outputpath)) {}
     Desktop& desktop() override { return desktop_; }
     RunFlags& flags() override { return flags_; }
-    void disableitems() override {}
-    void enableitems() override {}
-    void setbuttons(RunButtons) override {}
-    void addhistory(History, const std::string&) override {}
-    void setstatus(const std::string&) override {}
-    void setprogressrange(std::int64_t) override {}
-    void setprogress(std::int64_t) override {}
-    void found(const std::string&) override {}
-    void excluded(const std::string&) override {}
-    void pump() override {}
     std::string currentoutputpath() override { return outputpath_; }
 
 private:

@@ -44,7 +44,7 @@ private:
     std::FILE* err_;
 };
 
-class ConsoleHost : public RunHost {
+class ConsoleHost : public QuietRunHost {
 public:
     ConsoleHost(std::FILE* err, bool progress, std::int64_t total, std::FILE* excluded)
         : desktop_(err),
@@ -56,14 +56,7 @@ public:
 
     Desktop& desktop() override { return desktop_; }
     RunFlags& flags() override { return flags_; }
-    void disableitems() override {}
-    void enableitems() override {}
-    void setbuttons(RunButtons) override {}
-    void addhistory(History, const std::string&) override {}
-    void setstatus(const std::string&) override {}
-    void setprogressrange(std::int64_t) override {}
     void setprogress(std::int64_t position) override { position_ = position; }
-    void found(const std::string&) override {}
     void excluded(const std::string& entry) override {
         if (excluded_ == nullptr) return;
         std::fwrite(entry.data(), 1, entry.size(), excluded_);
@@ -77,7 +70,6 @@ public:
         lastdraw_ = now;
         draw(now);
     }
-    std::string currentoutputpath() override { return {}; }
 
     void setfile(const std::string& name) { file_ = filenamepart(name); }
     void clearline() {

@@ -63,6 +63,23 @@ public:
     virtual std::string currentoutputpath() = 0;
 };
 
+// A host without a window: every report is dropped. Front ends and tools
+// that show only part of a run override what they show.
+class QuietRunHost : public RunHost {
+public:
+    void disableitems() override {}
+    void enableitems() override {}
+    void setbuttons(RunButtons) override {}
+    void addhistory(History, const std::string&) override {}
+    void setstatus(const std::string&) override {}
+    void setprogressrange(std::int64_t) override {}
+    void setprogress(std::int64_t) override {}
+    void found(const std::string&) override {}
+    void excluded(const std::string&) override {}
+    void pump() override {}
+    std::string currentoutputpath() override { return {}; }
+};
+
 enum class RunOutcome {
     notstarted,  // an input check, a question or a failure before the scan
     complete,

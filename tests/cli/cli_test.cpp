@@ -226,21 +226,10 @@ TEST(CliHarvest, SameOutputAsTheWindowsRun) {
                 "@Example.com>\r\n<td class=x>text</td> <postmaster@bounce.org>\r\n";
     const std::string mailbox = dir.write("m.dbx", mail);
 
-    class Host : public RunHost {
+    class Host : public QuietRunHost {
     public:
         Desktop& desktop() override { return desk; }
         RunFlags& flags() override { return runflags; }
-        void disableitems() override {}
-        void enableitems() override {}
-        void setbuttons(RunButtons) override {}
-        void addhistory(History, const std::string&) override {}
-        void setstatus(const std::string&) override {}
-        void setprogressrange(std::int64_t) override {}
-        void setprogress(std::int64_t) override {}
-        void found(const std::string&) override {}
-        void excluded(const std::string&) override {}
-        void pump() override {}
-        std::string currentoutputpath() override { return {}; }
         ScriptedDesktop desk;
         RunFlags runflags;
     } host;
