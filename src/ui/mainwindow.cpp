@@ -336,14 +336,14 @@ void TmainF::buildcontexthelp() {
 }
 
 void TmainF::buildhistories() {
-    struct Spec {
+    struct Menu {
         TMYcustomhistory*& history;
         QMenu* host;
         const char* histname;
         const char* maxhistname;
         void (TmainF::*clicked)(const std::string&);
     };
-    const Spec specs[] = {
+    const Menu menus[] = {
         {MYdbxhistory1, SelectDBX1, "dbx.his", "dbxmax.his", &TmainF::MYdbxhistory1itemclicked},
         {MYfilterhistory1, FilterSelectMI, "filter.his", "filtermax.his",
          &TmainF::MYfilterhistory1itemclicked},
@@ -354,14 +354,14 @@ void TmainF::buildhistories() {
         {MYoutputhistory2, OutputOpenMI, "output2.his", "outputmax2.his",
          &TmainF::MYoutputhistory2itemclicked},
     };
-    for (const Spec& spec : specs) {
-        spec.history = new TMYcustomhistory(desktop_, this);
-        spec.history->Menuitem = spec.host;
-        spec.history->histname = spec.histname;
-        spec.history->maxhistname = spec.maxhistname;
-        spec.history->maxitemlenname = "maxlen.his";
-        const auto clicked = spec.clicked;
-        spec.history->Onitemclicked = [this, clicked](TMYcustomhistory*, const std::string& str) {
+    for (const Menu& menu : menus) {
+        menu.history = new TMYcustomhistory(desktop_, this);
+        menu.history->Menuitem = menu.host;
+        menu.history->histname = menu.histname;
+        menu.history->maxhistname = menu.maxhistname;
+        menu.history->maxitemlenname = "maxlen.his";
+        const auto clicked = menu.clicked;
+        menu.history->Onitemclicked = [this, clicked](TMYcustomhistory*, const std::string& str) {
             (this->*clicked)(str);
         };
     }
