@@ -11,9 +11,24 @@ inner() {
         for _ in $(seq 1 300); do
             wid=$(xdotool search --onlyvisible --name '^Pellacot$' 2>/dev/null | head -n1 || true)
             [ -n "$wid" ] && { echo "$wid"; return 0; }
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
         echo "window did not appear" >&2
+        return 1
+    }
+    # Starts the program and gives its window. When the program could not
+    # reach the X server at all, the server is started anew once: that is
+    # the test machine's trouble, not the program's.
+    start() {
+        for attempt in 1 2; do
+            ./pellacot 2>"$work/stderr.txt" & pid=$!
+            if wid=$(findwindow); then return 0; fi
+            grep -q "could not connect to display" "$work/stderr.txt" && [ "$attempt" = 1 ] || break
+            echo "the X server did not answer; starting it again" >&2
+            startxvfb
+        done
+        cat "$work/stderr.txt" >&2
         return 1
     }
     key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
@@ -23,8 +38,7 @@ inner() {
     }
 
     # 1. Start and close with Escape: exit status 0, settings written.
-    ./pellacot & pid=$!
-    wid=$(findwindow)
+    start
     key "$wid" Escape
     waitexit "$pid"
     grep -q '^Separator=13&10' pellacot.ini || { echo "settings file not written" >&2; return 1; }
@@ -32,8 +46,7 @@ inner() {
 
     # 2. A harvest typed into the window.
     printf 'From: <Ann@Example.org>\r\nTo: <bob@example.org>, <ann@example.org>\r\n<x y@z.org>' > mail.dbx
-    ./pellacot & pid=$!
-    wid=$(findwindow)
+    start
     xdotool windowfocus --sync "$wid"
     sleep 0.3
     xdotool type --delay 5 "$work/mail.dbx"          # the mailbox path box has the focus at start
@@ -69,11 +82,16 @@ trap cleanup EXIT
 cp "$program" "$work/pellacot"
 unset QT_QPA_PLATFORM
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfbpid=$!
-for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null || { echo "cannot connect to Xvfb on $DISPLAY" >&2; exit 1; }
+startxvfb() {
+    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfbpid=$!
+    for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(head -n1 "$work/display")
+    for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool getdisplaygeometry >/dev/null || { echo "cannot connect to Xvfb on $DISPLAY" >&2; exit 1; }
+}
+startxvfb
 inner
