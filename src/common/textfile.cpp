@@ -1,10 +1,10 @@
 #include "common/textfile.hpp"
 
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace pellacot {
 
@@ -47,9 +47,11 @@ std::optional<std::string> readwholefile(const std::string& path, bool uptonul) 
             return std::nullopt;
         }
         if (n == 0) break;
-        const auto* nul = uptonul ? static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
-                                  : nullptr;
-        text.append(buffer, nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
+        const auto* nul =
+            uptonul ? static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
+                    : nullptr;
+        text.append(buffer,
+                    nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
         if (nul != nullptr) break;
     }
     ::close(fd);
@@ -117,19 +119,10 @@ bool FileAppender::close() {
 }
 
 bool appendtofile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
-    // A full disk can take part of the bytes before it refuses the rest: cut
-    // the file back, so that it ends after the last complete append.
-    const bool written = writeall(fd, bytes);
-    if (!written && S_ISREG(st.st_mode)) (void)::ftruncate(fd, st.st_size);
-    const bool closed = ::close(fd) == 0;
-    return written && closed;
+    FileAppender appender;
+    if (!appender.open(path)) return false;
+    const bool written = appender.append(bytes);
+    return appender.close() && written;
 }
 
 }  // namespace pellacot

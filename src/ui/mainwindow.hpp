@@ -5,6 +5,7 @@
 // controls and the core and shows the results.
 
 #include "engine/run.hpp"
+#include "filter/filterfile.hpp"
 #include "settings/settings.hpp"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,9 @@ private:
     ExcludeFilter currentfilter() const;
     std::string filterfilepath(const std::string& name) const;
     void addtofilterhistories(const std::string& path);
+    void addtooutputhistories(const std::string& path);
+    // The filter file at path, or nothing after telling why it cannot be used.
+    std::optional<FilterFileText> readvalidfilter(const std::string& path);
 
     Desktop& desktop_;
     std::string programfolder_;

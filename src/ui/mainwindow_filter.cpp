@@ -163,15 +163,7 @@ void TmainF::FilterSelectBrowseMIClick() {
     request.initialfolder = settings.filterfolder;
     const auto chosen = desktop_.openfile(request);
     if (!chosen) return;
-    const auto file = readfilterfile(*chosen);
-    if (!file) {
-        desktop_.showfailure("Cannot open file " + *chosen);
-        return;
-    }
-    if (!file->isfilter()) {
-        desktop_.showplain("Invalid dbx-filter!");
-        return;
-    }
+    if (!readvalidfilter(*chosen)) return;
     addtofilterhistories(*chosen);
     opendbxfilter(*chosen);
 }
@@ -228,16 +220,22 @@ void TmainF::filtersave(const std::string& path) {
     setstatus("Filter saved as " + path);
 }
 
-void TmainF::opendbxfilter(const std::string& path) {
-    const auto file = readfilterfile(path);
+std::optional<FilterFileText> TmainF::readvalidfilter(const std::string& path) {
+    auto file = readfilterfile(path);
     if (!file) {
         desktop_.showfailure("Cannot open file " + path);
-        return;
+        return std::nullopt;
     }
     if (!file->isfilter()) {
         desktop_.showplain("Invalid dbx-filter!");
-        return;
+        return std::nullopt;
     }
+    return file;
+}
+
+void TmainF::opendbxfilter(const std::string& path) {
+    const auto file = readvalidfilter(path);
+    if (!file) return;
     setfiltername(extensionof(path) == ".flt" ? basename(path) : std::string());
     const LoadedFilter loaded = interpretfilter(*file);
     FilteritemsCB->setChecked(loaded.itemson);

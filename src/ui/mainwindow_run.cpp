@@ -216,6 +216,11 @@ void TmainF::outputEChange() {
 
 void TmainF::setoutputpath(const std::string& path) { outputE->setText(qs(path)); }
 
+void TmainF::addtooutputhistories(const std::string& path) {
+    MYoutputhistory1->additem(path);
+    MYoutputhistory2->additem(path);
+}
+
 void TmainF::outputselectBrowseMIClick() {
     FileDialogRequest request;
     request.title = "Select output file...";
@@ -223,14 +228,12 @@ void TmainF::outputselectBrowseMIClick() {
     request.acceptnewname = true;
     const auto chosen = desktop_.openfile(request);
     if (!chosen) return;
-    MYoutputhistory1->additem(*chosen);
-    MYoutputhistory2->additem(*chosen);
+    addtooutputhistories(*chosen);
     setoutputpath(*chosen);
 }
 
 void TmainF::MYoutputhistory1itemclicked(const std::string& str) {
-    MYoutputhistory1->additem(str);
-    MYoutputhistory2->additem(str);
+    addtooutputhistories(str);
     setoutputpath(str);
 }
 
@@ -240,14 +243,12 @@ void TmainF::outopenbrowseMIClick() {
     request.initialfolder = settings.outputfolder;
     const auto chosen = desktop_.openfile(request);
     if (!chosen) return;
-    MYoutputhistory1->additem(*chosen);
-    MYoutputhistory2->additem(*chosen);
+    addtooutputhistories(*chosen);
     desktop_.shellopen(*chosen);
 }
 
 void TmainF::MYoutputhistory2itemclicked(const std::string& str) {
-    MYoutputhistory1->additem(str);
-    MYoutputhistory2->additem(str);
+    addtooutputhistories(str);
     desktop_.shellopen(str);
 }
 
