@@ -17,17 +17,9 @@ inner() {
         echo "window did not appear" >&2
         return 1
     }
-    # Starts the program and gives its window. When the program could not
-    # reach the X server at all, the server is started anew once: that is
-    # the test machine's trouble, not the program's.
     start() {
-        for attempt in 1 2; do
-            ./pellacot 2>"$work/stderr.txt" & pid=$!
-            if wid=$(findwindow); then return 0; fi
-            grep -q "could not connect to display" "$work/stderr.txt" && [ "$attempt" = 1 ] || break
-            echo "the X server did not answer; starting it again" >&2
-            startxvfb
-        done
+        ./pellacot 2>"$work/stderr.txt" & pid=$!
+        wid=$(findwindow) && return 0
         cat "$work/stderr.txt" >&2
         return 1
     }
@@ -72,26 +64,14 @@ inner() {
     echo "harvest: output file as expected"
 }
 work=$(mktemp -d)
-xvfbpid=
+source "$(dirname "$0")/xvfb.sh"
 cleanup() {
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
+    stopxvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 # The program keeps its settings beside itself when that folder is writable.
 cp "$program" "$work/pellacot"
 unset QT_QPA_PLATFORM
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-startxvfb() {
-    [ -n "$xvfbpid" ] && kill "$xvfbpid" 2>/dev/null
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfbpid=$!
-    for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(head -n1 "$work/display")
-    for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getdisplaygeometry >/dev/null || { echo "cannot connect to Xvfb on $DISPLAY" >&2; exit 1; }
-}
 startxvfb
 inner
