@@ -1,7 +1,7 @@
 // The run through the real main window against the bare core run.
 //
 // One process, one warm mailbox, rounds alternating between
-//   core    pellacot::RunBClick with a host that does nothing in pump,
+//   core    pellacot::runinwindow with a host that does nothing in pump,
 //           found and excluded (the cheapest driver the core can have);
 //   window  the same run started by clicking Run in a TmainF on the offscreen
 //           platform, with a scripted desktop answering the closing question.
@@ -32,7 +32,8 @@
 //          --only core|window (one kind alone, for a profiler)
 
 #include "common/scripteddesktop.hpp"
-#include "engine/run.hpp"
+#include "support/quiethost.hpp"
+#include "ui/windowrun.hpp"
 #include "mailboxgenerator.hpp"
 #include "output/separator.hpp"
 #include "settings/settings.hpp"
@@ -68,18 +69,7 @@ using namespace pellacot;
 
 // The core's cheapest driver: answers the questions from a scripted desktop
 // (Yes to everything) and drops what a window would show.
-class QuietHost : public QuietRunHost {
-public:
-    explicit QuietHost(std::string outputpath) : outputpath_(std::move(outputpath)) {}
-    Desktop& desktop() override { return desktop_; }
-    RunFlags& flags() override { return flags_; }
-    std::string currentoutputpath() override { return outputpath_; }
-
-private:
-    ScriptedDesktop desktop_;
-    RunFlags flags_;
-    std::string outputpath_;
-};
+using QuietHost = pellacot::testing::QuietRunHost;
 
 double processcpuseconds() {
     timespec t{};
@@ -195,7 +185,7 @@ public:
         Outcome o;
         const double w = nowseconds();
         const double c = processcpuseconds();
-        const RunResult result = pellacot::RunBClick(request_, host);
+        const RunResult result = runinwindow(request_, host);
         o.wall = nowseconds() - w;
         o.cpu = processcpuseconds() - c;
         o.outcome = result.outcome;
@@ -257,7 +247,7 @@ public:
         const ExcludeFilter core;
         if (window_->doublesCB->isChecked() != core.doubleson ||
             window_->longerCB->isChecked() != core.longeron ||
-            ss(window_->longerE->text()) != core.longertext ||
+            ss(window_->longerE->text()) != core.longerthan ||
             window_->FilteritemsCB->isChecked() != core.itemson)
             std::fprintf(stderr, "warning: the window's default filter differs from the core run's\n");
         const Settings& s = window_->currentsettings();

@@ -30,8 +30,8 @@ std::string referencevalue(std::string_view bytes, std::string_view key) {
     return {};
 }
 
-LoadedFilter referenceinterpret(std::string_view bytes) {
-    LoadedFilter f;
+ExcludeFilter referenceinterpret(std::string_view bytes) {
+    ExcludeFilter f;
     f.itemson = referencevalue(bytes, "filteritems") != "N";
     f.doubleson = referencevalue(bytes, "doubles") != "N";
     f.longeron = referencevalue(bytes, "longer") == "Y";
@@ -44,7 +44,7 @@ LoadedFilter referenceinterpret(std::string_view bytes) {
     return f;
 }
 
-std::string describe(const LoadedFilter& f) {
+std::string describe(const ExcludeFilter& f) {
     std::string out = std::string("{items ") + (f.itemson ? "on" : "off") + ", doubles " +
                       (f.doubleson ? "on" : "off") + ", longer " + (f.longeron ? "on" : "off") + " " +
                       show(f.longerthan) + ", [";
@@ -80,8 +80,8 @@ void checkreader(std::string_view bytes) {
                    "value of " + show(key) + " is " + show(text.value(key)) + ", the rules give " +
                        show(referencevalue(bytes, key)));
     FUZZ_CHECK(text.isfilter() == (referencevalue(bytes, "dbxfilter") == "ok"), "marker test differs");
-    const LoadedFilter got = interpretfilter(text);
-    const LoadedFilter want = referenceinterpret(bytes);
+    const ExcludeFilter got = interpretfilter(text);
+    const ExcludeFilter want = referenceinterpret(bytes);
     FUZZ_CHECK(got == want, "interpretfilter gives " + describe(got) + ", the rules give " + describe(want));
 
     // The same bytes through a file.
@@ -95,7 +95,7 @@ void checkreader(std::string_view bytes) {
 void checkroundtrip(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
     const auto flags = provider.ConsumeIntegral<std::uint8_t>();
-    FilterValues raw;
+    ExcludeFilter raw;
     raw.itemson = flags & 1;
     raw.doubleson = flags & 2;
     raw.longeron = flags & 4;
@@ -103,11 +103,11 @@ void checkroundtrip(const std::uint8_t* data, std::size_t size) {
     while (provider.remaining_bytes() > 0 && raw.items.size() < 64)
         raw.items.push_back(provider.ConsumeRandomLengthString(128));
 
-    FilterValues clean = raw;
+    ExcludeFilter clean = raw;
     clean.longerthan = withoutbreaks(clean.longerthan);
     for (auto& item : clean.items) item = withoutbreaks(item);
 
-    LoadedFilter want;
+    ExcludeFilter want;
     want.itemson = clean.itemson;
     want.doubleson = clean.doubleson;
     want.longeron = clean.longeron;
@@ -128,7 +128,7 @@ void checkroundtrip(const std::uint8_t* data, std::size_t size) {
 
     const FilterFileText text(formatted);
     FUZZ_CHECK(text.isfilter(), "a formatted filter is not a filter file");
-    const LoadedFilter got = interpretfilter(text);
+    const ExcludeFilter got = interpretfilter(text);
     FUZZ_CHECK(got == want, "round trip gives " + describe(got) + ", wrote " + describe(want));
 
     const std::string path = pellacotfuzz::scratchfolder() + "/written.flt";

@@ -36,7 +36,7 @@ std::string extensionof(std::string_view path) {
 
 std::string joinpath(std::string_view folder, std::string_view name) {
     std::string out(folder);
-    out += pathseparator;
+    if (out.empty() || !isseparator(out.back())) out += pathseparator;
     out += name;
     return out;
 }
@@ -49,13 +49,13 @@ std::string basename(std::string_view path) {
     return name;
 }
 
-char pathkind(const std::string& path) {
+PathKind pathkind(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return 'n';
-    return S_ISDIR(st.st_mode) ? 'd' : 'f';
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return PathKind::missing;
+    return S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::file;
 }
 
-bool fileexists(const std::string& path) { return pathkind(path) == 'f'; }
+bool fileexists(const std::string& path) { return pathkind(path) == PathKind::file; }
 
 std::int64_t filesize(const std::string& path) {
     struct stat st {};
@@ -86,13 +86,14 @@ std::int64_t foldersize(const std::string& path) {
 
 std::int64_t pathsize(const std::string& path) {
     switch (pathkind(path)) {
-        case 'n':
+        case PathKind::missing:
             return 0;
-        case 'd':
+        case PathKind::folder:
             return foldersize(path);
-        default:
-            return filesize(path);
+        case PathKind::file:
+            break;
     }
+    return filesize(path);
 }
 
 bool samefile(const std::string& a, const std::string& b) {

@@ -22,15 +22,17 @@ std::string filenamepart(std::string_view path);
 std::string folderpart(std::string_view path);
 // From the last '.' of the file name part to the end, dot included; empty without a dot.
 std::string extensionof(std::string_view path);
-// folder + separator + name, joined verbatim.
+// folder + separator + name; a folder that already ends with a separator (the
+// root) gets no second one, and an empty folder gives "/name".
 std::string joinpath(std::string_view folder, std::string_view name);
 
 // The file name without its folder and without the part from its last '.' on.
 std::string basename(std::string_view path);
 
-// 'n' missing, 'd' folder, 'f' anything else.
-char pathkind(const std::string& path);
-bool fileexists(const std::string& path);  // pathkind == 'f'
+// What a path names; anything that is not a folder (a device or a pipe too) counts as a file.
+enum class PathKind { missing, folder, file };
+PathKind pathkind(const std::string& path);
+bool fileexists(const std::string& path);  // pathkind == PathKind::file
 
 // Size of a file in bytes, 0 when there is no such file.
 std::int64_t filesize(const std::string& path);

@@ -44,6 +44,7 @@ public:
     bool open(const std::string& path);
     bool append(std::string_view bytes);
     bool close();
+    bool isopen() const { return fd_ >= 0; }
 
 private:
     std::string path_;

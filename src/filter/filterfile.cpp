@@ -18,7 +18,7 @@ bool holdslinebreak(std::string_view text) {
 
 }  // namespace
 
-std::string formatfilter(const FilterValues& filter) {
+std::string formatfilter(const ExcludeFilter& filter) {
     std::vector<std::string> lines;
     lines.reserve(5 + filter.items.size());
     lines.push_back("dbxfilter=ok");
@@ -31,7 +31,7 @@ std::string formatfilter(const FilterValues& filter) {
     return joinlines(lines);
 }
 
-bool writefilterfile(const std::string& path, const FilterValues& filter) {
+bool writefilterfile(const std::string& path, const ExcludeFilter& filter) {
     if (holdslinebreak(filter.longerthan)) return false;
     for (const std::string& item : filter.items)
         if (holdslinebreak(item)) return false;
@@ -60,8 +60,8 @@ std::optional<FilterFileText> readfilterfile(const std::string& path) {
     return FilterFileText(*bytes);
 }
 
-LoadedFilter interpretfilter(const FilterFileText& text) {
-    LoadedFilter filter;
+ExcludeFilter interpretfilter(const FilterFileText& text) {
+    ExcludeFilter filter;
     filter.itemson = text.value("filteritems") != "N";
     filter.doubleson = text.value("doubles") != "N";
     filter.longeron = text.value("longer") == "Y";
@@ -72,6 +72,13 @@ LoadedFilter interpretfilter(const FilterFileText& text) {
         filter.items.push_back(std::move(item));
     }
     return filter;
+}
+
+ExcludeFilter applyfilterfile(const ExcludeFilter& current, const FilterFileText& text) {
+    ExcludeFilter loaded = interpretfilter(text);
+    if (loaded.longerthan != current.longerthan) loaded.longeron = !loaded.longerthan.empty();
+    loaded.items.insert(loaded.items.begin(), current.items.begin(), current.items.end());
+    return loaded;
 }
 
 std::string filterpath(std::string_view filterfolder, std::string_view name) {

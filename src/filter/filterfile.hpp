@@ -25,28 +25,29 @@ inline constexpr std::string_view filterextension = ".flt";
 // The name whose file is the user's standard filter.
 inline constexpr std::string_view standardfiltername = "standard";
 
-// The filter as the window's controls hold it. A default-constructed value is
-// the default filter the program proposes: Specific items off, Doubles on,
-// Longer on with the limit 35, no items.
-struct FilterValues {
+// The exclude filter: what the window's controls hold, what a filter file
+// stores and what a run applies. A default-constructed value is the default
+// filter the program proposes: Specific items off, Doubles on, Longer on with
+// the limit 35, no items.
+struct ExcludeFilter {
     bool itemson = false;
     bool doubleson = true;
     bool longeron = true;
     std::string longerthan = "35";  // kept as typed; a run converts it
     std::vector<std::string> items;
 
-    bool operator==(const FilterValues&) const = default;
+    bool operator==(const ExcludeFilter&) const = default;
 };
 
 // The file's bytes: the five fixed lines and one "itemN=" line per item,
 // numbered from 1, every value verbatim.
-std::string formatfilter(const FilterValues& filter);
+std::string formatfilter(const ExcludeFilter& filter);
 
 // Creates or empties the file at path and writes formatfilter into it.
 // False when the file cannot be created or written, and also, writing
 // nothing, when the limit text or an item holds a CR, LF or NUL: such a file
 // would read back as a different filter.
-bool writefilterfile(const std::string& path, const FilterValues& filter);
+bool writefilterfile(const std::string& path, const ExcludeFilter& filter);
 
 // The key=value lines of a filter file, as the reader sees them.
 class FilterFileText {
@@ -70,22 +71,17 @@ private:
 // (or is not a regular file: a device or pipe is no filter file).
 std::optional<FilterFileText> readfilterfile(const std::string& path);
 
-// The values a filter file gives the window's controls.
-struct LoadedFilter {
-    bool itemson = false;
-    bool doubleson = false;
-    bool longeron = false;
-    std::string longerthan;
-    std::vector<std::string> items;
+// The values a filter file states. Specific items and Doubles are on unless
+// their value is exactly "N" (so a missing key turns them on); Longer is on
+// only for exactly "Y"; the limit text is taken as it is. Items are item1,
+// item2, ... up to the first one that is missing or empty.
+ExcludeFilter interpretfilter(const FilterFileText& text);
 
-    bool operator==(const LoadedFilter&) const = default;
-};
-
-// Specific items and Doubles are on unless their value is exactly "N" (so a
-// missing key turns them on); Longer is on only for exactly "Y"; the limit
-// text is taken as it is. Items are item1, item2, ... up to the first one
-// that is missing or empty.
-LoadedFilter interpretfilter(const FilterFileText& text);
+// The filter after loading a file over `current`: the three switches and the
+// limit text come from the file, its items are appended to the current ones,
+// and a limit text that differs from the current one sets Longer again (on
+// for a non-empty text, off for an empty one), as editing the limit does.
+ExcludeFilter applyfilterfile(const ExcludeFilter& current, const FilterFileText& text);
 
 // filterfolder + "/" + name + ".flt", joined verbatim: an empty folder gives
 // a path starting with '/', an empty name a file called ".flt".

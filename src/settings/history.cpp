@@ -47,7 +47,7 @@ std::vector<HistoryEntry> HistoryList::entries() const {
 }
 
 int HistoryList::readlimit(const std::string& path, const std::string& name, int fallback, int upper) {
-    if (pathkind(path) == 'n') return fallback;
+    if (pathkind(path) == PathKind::missing) return fallback;
     const auto text = readwholefile(path);
     if (!text) {
         desktop_.showfailure("Cannot open file " + path);
@@ -77,7 +77,7 @@ void HistoryList::loadhistory(const std::string& programfolder) {
 
     items_.clear();
     bool readable = true;
-    if (pathkind(histpath_) != 'n') {
+    if (pathkind(histpath_) != PathKind::missing) {
         if (const auto text = readwholefile(histpath_)) {
             items_ = splitlines(*text);
         } else {

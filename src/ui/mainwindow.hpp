@@ -4,7 +4,7 @@
 // The work itself lives in the core; this class moves values between its
 // controls and the core and shows the results.
 
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 #include "filter/filterfile.hpp"
 #include "settings/settings.hpp"
 

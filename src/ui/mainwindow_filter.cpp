@@ -117,7 +117,7 @@ std::string TmainF::filterfilepath(const std::string& name) const {
 }
 
 void TmainF::deffilterBClick() {
-    const FilterValues defaults;
+    const ExcludeFilter defaults;
     FilteritemsCB->setChecked(defaults.itemson);
     doublesCB->setChecked(defaults.doubleson);
     longerCB->setChecked(defaults.longeron);
@@ -131,7 +131,7 @@ void TmainF::filternameEChange() {
 
 void TmainF::stdfilterBClick() {
     const std::string path = filterfilepath("standard");
-    if (pathkind(path) == 'f') opendbxfilter(path);
+    if (pathkind(path) == PathKind::file) opendbxfilter(path);
 }
 
 void TmainF::FiltersaveBClick() {
@@ -141,8 +141,9 @@ void TmainF::FiltersaveBClick() {
     }
     const std::string path = filterfilepath(ss(filternameE->text()));
     MYfilterhistory1->additem(path);
-    if (pathkind(path) != 'n' && desktop_.messagebox(BoxKind::warning, Buttons::yesno,
-                                                     path + " already exists! Overwrite??") != Answer::yes)
+    if (pathkind(path) != PathKind::missing &&
+        desktop_.messagebox(BoxKind::warning, Buttons::yesno, path + " already exists! Overwrite??") !=
+            Answer::yes)
         return;
     filtersave(path);
 }
@@ -206,13 +207,7 @@ void TmainF::MYfilterhistory2itemclicked(const std::string& str) {
 }
 
 void TmainF::filtersave(const std::string& path) {
-    FilterValues values;
-    values.itemson = FilteritemsCB->isChecked();
-    values.doubleson = doublesCB->isChecked();
-    values.longeron = longerCB->isChecked();
-    values.longerthan = ss(longerE->text());
-    for (int i = 0; i < filteritemsLB->count(); ++i)
-        values.items.push_back(ss(filteritemsLB->item(i)->text()));
+    const ExcludeFilter values = currentfilter();
     if (!writefilterfile(path, values)) {
         desktop_.showerror("Error: Unable to save to filter-file: " + path);
         return;
@@ -237,12 +232,14 @@ void TmainF::opendbxfilter(const std::string& path) {
     const auto file = readvalidfilter(path);
     if (!file) return;
     setfiltername(extensionof(path) == ".flt" ? basename(path) : std::string());
-    const LoadedFilter loaded = interpretfilter(*file);
+    const ExcludeFilter loaded = applyfilterfile(currentfilter(), *file);
     FilteritemsCB->setChecked(loaded.itemson);
     doublesCB->setChecked(loaded.doubleson);
-    longerCB->setChecked(loaded.longeron);
-    // Only a changed text sets the Longer switch again (from the text).
+    // The limit text first: its change handler sets Longer from the text, and
+    // the loaded switch, which already follows the same rule, has the last word.
     setlongertext(loaded.longerthan);
+    longerCB->setChecked(loaded.longeron);
+    filteritemsLB->clear();
     for (const auto& item : loaded.items) filteritemsLB->addItem(qs(item));
 }
 

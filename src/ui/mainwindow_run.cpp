@@ -43,7 +43,7 @@ ExcludeFilter TmainF::currentfilter() const {
     filter.items = entriesof(filteritemsLB);
     filter.doubleson = doublesCB->isChecked();
     filter.longeron = longerCB->isChecked();
-    filter.longertext = ss(longerE->text());
+    filter.longerthan = ss(longerE->text());
     return filter;
 }
 
@@ -55,7 +55,7 @@ void TmainF::RunBClick() {
     request.header = settings.header;
     request.outputfolder = settings.outputfolder;
     request.filter = currentfilter();
-    const RunResult result = pellacot::RunBClick(request, *this);
+    const RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) {
         closewithoutsaving();
         return;
@@ -66,7 +66,7 @@ void TmainF::RunBClick() {
     }
 }
 
-void TmainF::CancelBClick() { pellacot::CancelBClick(*this); }
+void TmainF::CancelBClick() { cancelinwindow(*this); }
 
 void TmainF::setbuttons(RunButtons state) {
     const bool scanning = state == RunButtons::scanning;

@@ -2,18 +2,26 @@
 #include "cli/options.hpp"
 #include "common/desktop.hpp"
 #include "common/scripteddesktop.hpp"
-#include "engine/run.hpp"
+#include "support/quiethost.hpp"
 #include "support/tempfolder.hpp"
+#include "ui/windowrun.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 using namespace pellacot;
 using namespace pellacot::cli;
+using pellacot::testing::exists;
 using pellacot::testing::readbytes;
 using pellacot::testing::TempFolder;
+using pellacot::testing::writebytes;
 
 namespace {
 
@@ -226,13 +234,7 @@ TEST(CliHarvest, SameOutputAsTheWindowsRun) {
                 "@Example.com>\r\n<td class=x>text</td> <postmaster@bounce.org>\r\n";
     const std::string mailbox = dir.write("m.dbx", mail);
 
-    class Host : public QuietRunHost {
-    public:
-        Desktop& desktop() override { return desk; }
-        RunFlags& flags() override { return runflags; }
-        ScriptedDesktop desk;
-        RunFlags runflags;
-    } host;
+    pellacot::testing::QuietRunHost host;
     RunRequest request;
     request.mailboxpath = mailbox;
     request.outputpath = dir.file("window.txt");
@@ -241,7 +243,7 @@ TEST(CliHarvest, SameOutputAsTheWindowsRun) {
     request.outputfolder = dir.path();
     request.filter.itemson = true;
     request.filter.items = {"postmaster@"};
-    const RunResult result = pellacot::RunBClick(request, host);
+    const RunResult result = runinwindow(request, host);
     ASSERT_EQ(result.outcome, RunOutcome::complete);
 
     EXPECT_EQ(runcli({"-q", "--item", "postmaster@", "-o", dir.file("cli.txt"), mailbox}).status, 0);
@@ -249,4 +251,82 @@ TEST(CliHarvest, SameOutputAsTheWindowsRun) {
     ASSERT_TRUE(window.has_value());
     EXPECT_EQ(result.found, 700);
     EXPECT_EQ(window, readbytes(dir.file("cli.txt")));
+}
+
+namespace {
+
+// Every file in the folder (and its subfolders) with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = readbytes(entry.path()).value_or("");
+    return files;
+}
+
+int runin(const std::string& folder, const std::string& arguments) {
+    const int raw =
+        std::system(("cd '" + folder + "' && " + PELLACOT_CLI + " -q " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace
+
+// Runs that would write over a file the user never asked to replace: each is
+// refused with a non-zero status and leaves every file byte for byte as it was.
+TEST(CliBinary, RunsThatWouldDestroyAFileAreRefused) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+    } const cases[] = {
+        {"output is the mailbox", "-y -o Inbox.dbx Inbox.dbx"},
+        {"output is the mailbox through a hard link", "-y -o hard.dbx Inbox.dbx"},
+        {"output is the mailbox through a symlink", "-y -o soft.dbx Inbox.dbx"},
+        {"output is the mailbox spelt another way", "-y -o ../work/Inbox.dbx Inbox.dbx"},
+        {"excluded file exists, no -y", "--excluded notes.txt -o new.txt Inbox.dbx"},
+        {"excluded file is the filter file", "-y -f my.flt --excluded my.flt -o new.txt Inbox.dbx"},
+        {"excluded file is the output", "-y --excluded out.txt -o out.txt Inbox.dbx"},
+        {"excluded file is the mailbox", "-y --excluded Inbox.dbx -o new.txt Inbox.dbx"},
+        {"output is the filter file", "-y -f my.flt -o ./my.flt Inbox.dbx"},
+        {"a mailbox that cannot be read, with -y", "-y -o out.txt Inbox.dbx pipe.dbx"},
+        {"output is a FIFO", "-y -o pipe.dbx Inbox.dbx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder top;
+        const std::string dir = top / "work";
+        std::filesystem::create_directory(dir);
+        writebytes(dir + "/Inbox.dbx", "<a@b.cd> <E@F.gh>");
+        writebytes(dir + "/out.txt", "the old output");
+        writebytes(dir + "/notes.txt", "my notes");
+        writebytes(dir + "/my.flt", "dbxfilter=ok\r\nfilteritems=N\r\n");
+        ASSERT_EQ(::link((dir + "/Inbox.dbx").c_str(), (dir + "/hard.dbx").c_str()), 0);
+        ASSERT_EQ(::symlink("Inbox.dbx", (dir + "/soft.dbx").c_str()), 0);
+        ASSERT_EQ(::mkfifo((dir + "/pipe.dbx").c_str(), 0600), 0);
+        const auto before = snapshot(dir);
+        EXPECT_NE(runin(dir, c.arguments), 0);
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+// Without a temporary file of a fixed name, a mailbox of that name is just a
+// mailbox, and two runs in one folder never meet.
+TEST(CliBinary, RunsShareNoTemporaryFile) {
+    TempFolder dir;
+    writebytes(dir / "autoremove.tmp", "<a@b.cd>");
+    EXPECT_EQ(runin(dir.path(), "-o out.txt autoremove.tmp"), 0);
+    EXPECT_EQ(readbytes(dir / "autoremove.tmp"), std::optional<std::string>("<a@b.cd>"));
+    EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("E-mail Address\r\na@b.cd\r\n"));
+
+    std::string mail;
+    for (int i = 0; i < 200000; ++i) mail += "<user" + std::to_string(i) + "@example.org>\r\n";
+    writebytes(dir / "big.dbx", mail);
+    const std::string command = "cd '" + dir.path() + "' && " + PELLACOT_CLI;
+    const int status = std::system(
+        (command + " -q -o one.txt big.dbx & " + command + " -q -o two.txt big.dbx & wait %1 && wait %2")
+            .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto one = readbytes(dir / "one.txt");
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(std::count(one->begin(), one->end(), '\n'), 200001);
+    EXPECT_EQ(one, readbytes(dir / "two.txt"));
 }

@@ -44,6 +44,7 @@ TEST(PathParts, SplitAtTheLastSeparator) {
     // An output folder of "/" is held as the empty text, so joining gives "/name".
     EXPECT_EQ(joinpath("", "autoremove.tmp"), "/autoremove.tmp");
     EXPECT_EQ(joinpath("/tmp/x", "autoremove.tmp"), "/tmp/x/autoremove.tmp");
+    EXPECT_EQ(joinpath("/", "pellacot.ini"), "/pellacot.ini");
 }
 
 TEST(StripTrailingBackslash, RemovesOneTrailingSeparatorAtMost) {
@@ -68,11 +69,11 @@ protected:
 
 TEST_F(SizesTest, PathKindTellsFoldersFilesAndMissingPaths) {
     writebytes(dir / "file", "x");
-    EXPECT_EQ(pathkind(dir.path()), 'd');
-    EXPECT_EQ(pathkind(dir / "file"), 'f');
-    EXPECT_EQ(pathkind(dir / "missing"), 'n');
-    EXPECT_EQ(pathkind(dir / "missing/deeper"), 'n');
-    EXPECT_EQ(pathkind(""), 'n');
+    EXPECT_EQ(pathkind(dir.path()), PathKind::folder);
+    EXPECT_EQ(pathkind(dir / "file"), PathKind::file);
+    EXPECT_EQ(pathkind(dir / "missing"), PathKind::missing);
+    EXPECT_EQ(pathkind(dir / "missing/deeper"), PathKind::missing);
+    EXPECT_EQ(pathkind(""), PathKind::missing);
     EXPECT_TRUE(fileexists(dir / "file"));
     EXPECT_FALSE(fileexists(dir.path()));
 }

@@ -17,11 +17,11 @@ constexpr std::string_view defaultfilterbytes =
     "dbxfilter=ok\r\nfilteritems=N\r\ndoubles=Y\r\nlonger=Y\r\nlongerthan=35\r\n";
 
 TEST(FilterFormat, TheDefaultFilterIsFiveLines) {
-    EXPECT_EQ(formatfilter(FilterValues{}), defaultfilterbytes);
+    EXPECT_EQ(formatfilter(ExcludeFilter{}), defaultfilterbytes);
 }
 
 TEST(FilterFormat, ItemsFollowNumberedFromOneAndVerbatim) {
-    FilterValues filter;
+    ExcludeFilter filter;
     filter.itemson = true;
     filter.doubleson = false;
     filter.longeron = false;
@@ -42,7 +42,7 @@ TEST(FilterReading, FilesAreReadByKeyWhateverTheirLayout) {
         std::string_view name;
         std::string_view bytes;
         bool isfilter;
-        LoadedFilter expected;
+        ExcludeFilter expected;
     };
     const Case cases[] = {
         {"as written", defaultfilterbytes, true, {false, true, true, "35", {}}},
@@ -92,7 +92,7 @@ TEST(FilterReading, FilesAreReadByKeyWhateverTheirLayout) {
         SCOPED_TRACE(c.name);
         const FilterFileText text(c.bytes);
         EXPECT_EQ(text.isfilter(), c.isfilter);
-        const LoadedFilter loaded = interpretfilter(text);
+        const ExcludeFilter loaded = interpretfilter(text);
         EXPECT_EQ(loaded.itemson, c.expected.itemson);
         EXPECT_EQ(loaded.doubleson, c.expected.doubleson);
         EXPECT_EQ(loaded.longeron, c.expected.longeron);
@@ -116,15 +116,15 @@ protected:
 };
 
 TEST_F(FilterFileTest, SavedFiltersReadBackUnchanged) {
-    FilterValues full;
+    ExcludeFilter full;
     full.itemson = true;
     full.doubleson = false;
     full.longeron = false;
     full.longerthan = "abc";
     full.items = {"postmaster@", "a=b=c", " spaced ", "MiXeD", "caf\xc3\xa9", "item2=trick", "=", "last"};
-    FilterValues limitonly;
+    ExcludeFilter limitonly;
     limitonly.longerthan = "";
-    for (const FilterValues& filter : {FilterValues{}, full, limitonly}) {
+    for (const ExcludeFilter& filter : {ExcludeFilter{}, full, limitonly}) {
         SCOPED_TRACE(formatfilter(filter));
         const std::string path = folder.file("f.flt");
         ASSERT_TRUE(writefilterfile(path, filter));
@@ -132,7 +132,7 @@ TEST_F(FilterFileTest, SavedFiltersReadBackUnchanged) {
         const auto text = readfilterfile(path);
         ASSERT_TRUE(text.has_value());
         EXPECT_TRUE(text->isfilter());
-        const LoadedFilter loaded = interpretfilter(*text);
+        const ExcludeFilter loaded = interpretfilter(*text);
         EXPECT_EQ(loaded.itemson, filter.itemson);
         EXPECT_EQ(loaded.doubleson, filter.doubleson);
         EXPECT_EQ(loaded.longeron, filter.longeron);
@@ -144,17 +144,17 @@ TEST_F(FilterFileTest, SavedFiltersReadBackUnchanged) {
 TEST_F(FilterFileTest, SavingReplacesALongerFile) {
     const std::string path = folder.file("f.flt");
     ASSERT_TRUE(writewholefile(path, std::string(1000, 'x')));
-    ASSERT_TRUE(writefilterfile(path, FilterValues{}));
+    ASSERT_TRUE(writefilterfile(path, ExcludeFilter{}));
     EXPECT_EQ(readwholefile(path).value_or(""), defaultfilterbytes);
 }
 
 TEST_F(FilterFileTest, ReportsWriteFailures) {
-    EXPECT_FALSE(writefilterfile(folder.file("missing/f.flt"), FilterValues{}));
-    EXPECT_FALSE(writefilterfile(folder.path(), FilterValues{}));
-    EXPECT_FALSE(writefilterfile("/dev/full", FilterValues{}));
+    EXPECT_FALSE(writefilterfile(folder.file("missing/f.flt"), ExcludeFilter{}));
+    EXPECT_FALSE(writefilterfile(folder.path(), ExcludeFilter{}));
+    EXPECT_FALSE(writefilterfile("/dev/full", ExcludeFilter{}));
 
     // A line break inside a value would turn into other keys on reading.
-    FilterValues broken;
+    ExcludeFilter broken;
     broken.items = {"a", "b\r\nitem1=injected"};
     EXPECT_FALSE(writefilterfile(folder.file("broken.flt"), broken));
     broken.items = {"a"};
@@ -170,7 +170,7 @@ TEST_F(FilterFileTest, UnreadablePathsGiveNothing) {
     EXPECT_FALSE(readfilterfile("/dev/zero").has_value());  // must not read forever
     if (::geteuid() != 0) {
         const std::string path = folder.file("locked.flt");
-        ASSERT_TRUE(writefilterfile(path, FilterValues{}));
+        ASSERT_TRUE(writefilterfile(path, ExcludeFilter{}));
         ASSERT_EQ(::chmod(path.c_str(), 0), 0);
         EXPECT_FALSE(readfilterfile(path).has_value());
     }

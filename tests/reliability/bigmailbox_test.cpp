@@ -1,7 +1,7 @@
 // A mailbox past 2 GiB scans to its very last byte: sizes and positions are
 // 64-bit all the way from the size query to the progress report.
 
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 #include "recordinghost.hpp"
 #include "reliability.hpp"
 
@@ -19,7 +19,7 @@ TEST(ReliabilityBigMailbox, ThreeGibScansCompletely) {
     request.outputpath = dir.file("out.txt");
     request.outputfolder = dir.path();
     request.separatorcode = "13&10";
-    const RunResult result = RunBClick(request, host);
+    const RunResult result = runinwindow(request, host);
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
     EXPECT_EQ(host.foundlist, mailbox.addresses());

@@ -3,7 +3,7 @@
 // pump so a test can change the files under a running scan.
 
 #include "common/scripteddesktop.hpp"
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 
 #include <functional>
 #include <string>

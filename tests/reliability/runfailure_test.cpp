@@ -6,7 +6,7 @@
 
 #include "common/paths.hpp"
 #include "engine/mailboxfile.hpp"
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 #include "engine/scanner.hpp"
 #include "recordinghost.hpp"
 #include "reliability.hpp"
@@ -44,7 +44,7 @@ struct Scene {
         };
     }
 
-    RunResult run() { return RunBClick(request, host); }
+    RunResult run() { return runinwindow(request, host); }
 
     // The run has handed the window back: not running, unlocked as often as
     // locked, no temporary file, the buttons finished only if the scan began.

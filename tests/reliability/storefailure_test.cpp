@@ -112,7 +112,7 @@ void check(Store store, Way way, const std::string& base) {
             break;
         }
         case Store::filter:
-            EXPECT_FALSE(writefilterfile(path, FilterValues{}));
+            EXPECT_FALSE(writefilterfile(path, ExcludeFilter{}));
             break;
         case Store::history: {
             ScriptedDesktop desktop;
@@ -171,7 +171,7 @@ TEST(ReliabilityStoreFailure, DevFullRefusesSettingsAndFilter) {
     const SaveSettingsResult settings = savesettings("/dev/full", defaultsettings("/tmp"));
     EXPECT_FALSE(settings.ok);
     EXPECT_EQ(settings.message(), "Unable to write to /dev/full");
-    EXPECT_FALSE(writefilterfile("/dev/full", FilterValues{}));
+    EXPECT_FALSE(writefilterfile("/dev/full", ExcludeFilter{}));
 }
 
 }  // namespace

@@ -168,14 +168,14 @@ protected:
 TEST_F(ProgramFolderTest, AWritableExecutableFolderIsTheProgramFolder) {
     ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
     EXPECT_EQ(programfolderfor(folder.path()), folder.path());
-    EXPECT_EQ(pathkind(folder.file("config")), 'n');
+    EXPECT_EQ(pathkind(folder.file("config")), PathKind::missing);
 }
 
 TEST_F(ProgramFolderTest, OtherwiseTheConfigFolderIsCreated) {
     const std::string noexe = folder.file("no such folder");
     ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
     EXPECT_EQ(programfolderfor(noexe), folder.file("config/pellacot"));
-    EXPECT_EQ(pathkind(folder.file("config/pellacot")), 'd');
+    EXPECT_EQ(pathkind(folder.file("config/pellacot")), PathKind::folder);
 
     // A relative or empty XDG_CONFIG_HOME is not to be used.
     ::setenv("HOME", folder.file("home").c_str(), 1);
@@ -183,7 +183,7 @@ TEST_F(ProgramFolderTest, OtherwiseTheConfigFolderIsCreated) {
         SCOPED_TRACE(value);
         ::setenv("XDG_CONFIG_HOME", value, 1);
         EXPECT_EQ(programfolderfor(noexe), folder.file("home/.config/pellacot"));
-        EXPECT_EQ(pathkind(folder.file("home/.config/pellacot")), 'd');
+        EXPECT_EQ(pathkind(folder.file("home/.config/pellacot")), PathKind::folder);
     }
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(programfolderfor(noexe), folder.file("home/.config/pellacot"));

@@ -1,10 +1,10 @@
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 
-#include "support/tempfolder.hpp"
 #include "common/textfile.hpp"
-#include "engine/fakehost.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "support/tempfolder.hpp"
+#include "ui/fakehost.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ public:
     }
 
     void mailbox(const std::string& bytes) { writebytes(request.mailboxpath, bytes); }
-    RunResult run() { return RunBClick(request, host); }
+    RunResult run() { return runinwindow(request, host); }
     std::string output() const { return readbytes(request.outputpath).value_or("<no output file>"); }
     std::string temporarypath() const { return request.outputfolder + "/" + temporaryname; }
 
@@ -305,7 +305,7 @@ TEST(Run, FilterDecisionsAndTheirOrder) {
         s.request.separatorcode = "44";
         s.request.header = false;
         s.request.filter.longeron = c.longeron;
-        s.request.filter.longertext = c.longertext;
+        s.request.filter.longerthan = c.longertext;
         s.request.filter.itemson = c.itemson;
         s.request.filter.items = c.items;
         s.request.filter.doubleson = c.doubleson;
@@ -500,7 +500,7 @@ TEST_F(CancelTest, CancelMidRunKeepsWhatWasKeptAndAsksNothing) {
     s.host.onpump = [&](FakeHost& h) {
         if (h.foundLB.size() == 3 && !h.runflags.cancel) {
             const int enables = h.enables;
-            CancelBClick(h);
+            cancelinwindow(h);
             unlockedatonce = !h.runflags.running && h.enables == enables + 1;
         }
     };
@@ -521,7 +521,7 @@ TEST_F(CancelTest, CancelAtTheEndOfTheFileStillCountsAsCancel) {
     // The flag goes up while the last address is kept; the scan then reaches
     // the end of the file without another pump.
     s.host.onfound = [](FakeHost& h) {
-        if (h.foundLB.size() == 50) CancelBClick(h);
+        if (h.foundLB.size() == 50) cancelinwindow(h);
     };
     const RunResult result = s.run();
     EXPECT_EQ(result.outcome, RunOutcome::cancelled);
@@ -533,11 +533,10 @@ TEST_F(CancelTest, CancelAtTheEndOfTheFileStillCountsAsCancel) {
 }
 
 TEST(RunFailure, AnOutputFileThatCannotBeCreated) {
-    for (const std::string name : {"no such folder/out.txt", "a folder"}) {
+    for (const std::string name : {"no such folder/out.txt"}) {
         SCOPED_TRACE(name);
         RunScenario s;
         s.mailbox("<a@b.c>");
-        std::filesystem::create_directory(s.dir / "a folder");
         s.request.outputpath = s.dir / name;
         EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
         EXPECT_EQ(s.host.desk.texts(),
@@ -592,20 +591,26 @@ TEST(RunFailure, AnOutputFileDeletedDuringTheRun) {
     s.expectwindowreleased(true);
 }
 
-TEST(RunFailure, AFullDiskUnderTheOutputFile) {
-    RunScenario s;
-    s.mailbox("<a@b.c> <d@e.f>");
-    s.request.outputpath = "/dev/full";
-    s.request.header = false;  // creating it writes nothing, so only the first address meets the full disk
-    EXPECT_EQ(s.run().outcome, RunOutcome::failed);
-    const Strings texts = s.host.desk.texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].rfind("You are about to write to file /dev/full.", 0), 0u);
-    EXPECT_EQ(texts[1],
-              "Error: Unable to write to output-file: /dev/full... probably out of diskspace or "
-              "read-only folder.");
-    EXPECT_TRUE(s.host.foundLB.empty());
-    s.expectwindowreleased(true);
+// A folder, a device or a pipe as the output is refused with the output
+// file's message before anything is asked, opened or written: a pipe or a
+// device could block the window for ever. (A full disk under a real output
+// file is tested with a full tmpfs among the reliability tests.)
+TEST(RunFailure, AnOutputThatIsNoRegularFileIsRefusedAtTheChecks) {
+    for (const std::string name : {"a folder", "a fifo", "/dev/full"}) {
+        SCOPED_TRACE(name);
+        RunScenario s;
+        s.mailbox("<a@b.c>");
+        std::filesystem::create_directory(s.dir / "a folder");
+        ASSERT_EQ(::mkfifo((s.dir / "a fifo").c_str(), 0600), 0);
+        s.request.outputpath = name[0] == '/' ? name : s.dir / name;
+        EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
+        EXPECT_EQ(s.host.desk.texts(),
+                  Strings{"Error: Unable to write to output-file: " + s.request.outputpath +
+                          "... please enter a valid path... see input data!"});
+        EXPECT_EQ(s.host.desk.boxes[0].kind, BoxKind::error);
+        EXPECT_EQ(s.host.events.size(), 1u) << "only the box: no history, no lock, no status";
+        EXPECT_FALSE(s.host.runflags.running);
+    }
 }
 
 TEST(RunFailure, ATemporaryFileDeletedDuringTheRun) {
@@ -630,7 +635,7 @@ TEST(RunFailure, ALengthLimitThatIsNoNumberStopsTheRun) {
         RunScenario s;
         s.mailbox("<a@b.c>");
         s.request.filter.longeron = true;
-        s.request.filter.longertext = text;
+        s.request.filter.longerthan = text;
         EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
         ASSERT_EQ(s.host.desk.boxes.size(), 1u);
         EXPECT_EQ(s.host.desk.boxes[0].kind, BoxKind::plain);
@@ -644,7 +649,7 @@ TEST(RunFailure, ALengthLimitThatIsNoNumberStopsTheRun) {
     RunScenario s;
     s.mailbox("<a@b.c>");
     s.request.filter.longeron = false;
-    s.request.filter.longertext = "abc";
+    s.request.filter.longerthan = "abc";
     EXPECT_EQ(s.run().outcome, RunOutcome::complete);
 }
 
@@ -659,29 +664,6 @@ TEST(RunFailure, AMalformedSeparatorCodeEndsTheProgramBeforeAnything) {
     EXPECT_EQ(s.host.desk.fatalquits, 1);
     EXPECT_EQ(s.host.events.size(), 1u) << "nothing but the box";
     EXPECT_FALSE(exists(s.request.outputpath));
-}
-
-TEST(Harvest, SeveralMailboxesIntoOneOutput) {
-    RunScenario s;
-    writebytes(s.dir / "one.dbx", "<a@b.c> <d@e.f>");
-    writebytes(s.dir / "two.dbx", "<D@E.F> <g@h.i>");
-    Harvest harvest(s.request, "\r\n", 0, s.host);
-    ASSERT_TRUE(harvest.createfiles());
-    EXPECT_TRUE(exists(harvest.temporarypath()));
-    std::int64_t offset = 0;
-    for (const std::string name : {"one.dbx", "two.dbx"}) {
-        MailboxFile file;
-        ASSERT_TRUE(file.open(s.dir / name));
-        const std::int64_t size = file.size().value();
-        EXPECT_EQ(harvest.scan(file, size, offset), ScanEnd::endoffile);
-        offset += size;
-    }
-    EXPECT_EQ(harvest.kept(), 3);
-    EXPECT_EQ(s.host.foundLB, (Strings{"a@b.c", "d@e.f", "g@h.i"})) << "doubles are judged across mailboxes";
-    EXPECT_EQ(s.host.progress, (std::vector<std::int64_t>{15, 30}));
-    EXPECT_EQ(s.output(), header + "a@b.c\r\nd@e.f\r\ng@h.i\r\n");
-    harvest.removetemporary();
-    EXPECT_FALSE(exists(harvest.temporarypath()));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // run (press Cancel, delete a file) through the pump and found callbacks.
 
 #include "common/scripteddesktop.hpp"
-#include "engine/run.hpp"
+#include "ui/windowrun.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,0 +1,425 @@
+#include "engine/job.hpp"
+
+#include "common/paths.hpp"
+#include "common/strings.hpp"
+#include "common/textfile.hpp"
+#include "engine/addressset.hpp"
+#include "engine/mailboxfile.hpp"
+#include "engine/scanner.hpp"
+#include "output/outputfile.hpp"
+#include "output/separator.hpp"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace pellacot {
+
+namespace {
+
+// What names a file for the same-file refusals: the file itself when it
+// exists, else the folder it would be created in and its name there.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;  // only for a file that does not exist yet
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityof(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
+    std::string folder = folderpart(path);
+    if (folder.empty()) folder = ".";
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, filenamepart(path)};
+}
+
+bool sameidentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+    return a && b && *a == *b;
+}
+
+bool isregularfile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
+
+// A user's text inside a message: cut so that a huge value stays readable.
+std::string echo(std::string_view text) {
+    constexpr std::size_t limit = 60;
+    if (text.size() <= limit) return std::string(text);
+    return std::string(text.substr(0, limit)) + "...";
+}
+
+// The output or the excluded file: each append on disk at once, or gathered
+// into large writes. Gathered bytes only ever hold whole entries, so a file
+// whose last write fails (and is cut back) still ends after a whole entry.
+class EntryFile {
+public:
+    bool open(const std::string& path, bool eachentry) {
+        eachentry_ = eachentry;
+        return appender_.open(path);
+    }
+    bool append(std::string_view bytes) {
+        if (eachentry_) return appender_.append(bytes);
+        buffer_.append(bytes);
+        return buffer_.size() < flushsize || flush();
+    }
+    bool flush() {
+        if (buffer_.empty()) return true;
+        const bool written = appender_.append(buffer_);
+        buffer_.clear();
+        return written;
+    }
+    bool close() {
+        const bool flushed = flush();
+        return appender_.close() && flushed;
+    }
+    bool isopen() const { return appender_.isopen(); }
+
+private:
+    static constexpr std::size_t flushsize = 1 << 20;
+    FileAppender appender_;
+    std::string buffer_;
+    bool eachentry_ = true;
+};
+
+class Job : public ScanSink {
+public:
+    Job(const HarvestRequest& request, HarvestEvents& events)
+        : request_(request), events_(events), temporarypath_(temporarypathof(request)) {}
+
+    HarvestResult run();
+
+    // ScanSink
+    void pump() override { events_.pump(); }
+    bool cancelled() const override { return events_.cancelled(); }
+    void progress(std::int64_t position) override { events_.progress(offset_ + position); }
+    bool address(std::string_view token, std::string_view lower) override;
+
+private:
+    bool fail(HarvestError error) {
+        events_.failed(error);
+        if (!result_.error) result_.error = std::move(error);
+        return false;
+    }
+    bool failinput(std::string message, const std::string& mailbox) {
+        return fail({ErrorKind::input, std::move(message), mailbox});
+    }
+    bool failfile(std::string message, const std::string& mailbox = {}) {
+        return fail({ErrorKind::failure, std::move(message), mailbox});
+    }
+    bool checkmailboxes();
+    bool createfiles();
+    bool exclude(std::string entry) {
+        events_.excluded(entry);
+        if (!excludedfile_.isopen()) return true;
+        entry.append(crlf);
+        if (excludedfile_.append(entry)) return true;
+        return failfile("Unable to write to " + *request_.excludedpath);
+    }
+    bool closeoutputs();
+    void removetemporary();
+
+    const HarvestRequest& request_;
+    HarvestEvents& events_;
+    HarvestResult result_;
+    std::string separator_;
+    std::int64_t longerlimit_ = 0;
+    std::string temporarypath_;
+    bool temporarycreated_ = false;
+    std::vector<std::int64_t> sizes_;
+    MailboxFile mailbox_;  // the one being read
+    std::int64_t offset_ = 0;
+    AddressSet seen_;
+    EntryFile output_;
+    EntryFile temporary_;
+    EntryFile excludedfile_;
+    std::string line_;
+};
+
+bool Job::address(std::string_view token, std::string_view lower) {
+    const ExcludeFilter& filter = request_.filter;
+    if (filter.longeron && static_cast<std::int64_t>(lower.size()) > longerlimit_)
+        return exclude(std::string(token));
+    if (filter.itemson) {
+        for (const auto& item : filter.items)
+            if (!item.empty() && lower.find(item) != std::string_view::npos)
+                return exclude(std::string(lower));
+    }
+    // The set mirrors the temporary file, which holds exactly the addresses
+    // kept so far, one per line.
+    if (filter.doubleson && seen_.contains(lower)) return true;
+
+    const std::string address(lower);
+    line_.assign(address).append(separator_);
+    if (!output_.append(line_))
+        return failfile("Error: Unable to write to output-file: " + request_.outputpath +
+                        "... probably out of diskspace or read-only folder.");
+    events_.found(address);
+    ++result_.kept;
+    if (temporary_.isopen()) {
+        line_.assign(address).append(crlf);
+        if (!temporary_.append(line_))
+            return failfile("Error: Unable to write to temp-file: " + temporarypath_ +
+                            "... probably out of diskspace or read-only folder.");
+    }
+    if (filter.doubleson) seen_.insert(address);
+    return true;
+}
+
+// Each mailbox is opened and measured before the output is touched, so a
+// mailbox that cannot be read never costs the user an old output file. The
+// first stays open for its scan; the others are opened again in their turn.
+bool Job::checkmailboxes() {
+    for (const std::string& path : request_.mailboxes) {
+        MailboxFile probe;
+        MailboxFile& mailbox = sizes_.empty() ? mailbox_ : probe;
+        if (!mailbox.open(path)) return failfile("Error: Unable to read dbx-file: " + path);
+        const auto size = mailbox.size();
+        if (!size) return failfile("Error: Unable to read dbx-file: " + path);
+        events_.mailboxopened(path, *size);
+        if (pathsize(path) == 0) return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        sizes_.push_back(*size);
+        if (&mailbox == &probe && !probe.close())
+            return failfile("Fatal Error: Unable to close dbx-file: " + path +
+                            "! Probably system error, restart computer.");
+    }
+    return true;
+}
+
+bool Job::createfiles() {
+    const std::string& output = request_.outputpath;
+    if (!createoutputfile(output, request_.header) || !output_.open(output, request_.writeeachaddress))
+        return failfile("Error: Unable to write to output-file: " + output +
+                        "... please enter a valid path... see input data!");
+    if (!temporarypath_.empty()) {
+        temporarycreated_ = writewholefile(temporarypath_, {});
+        if (!temporarycreated_ || !temporary_.open(temporarypath_, request_.writeeachaddress))
+            return failfile("Error: Unable to write to temporary-file: " + temporarypath_ +
+                            "... . Probably disk full or folder read-only.");
+    }
+    if (request_.excludedpath) {
+        const std::string& path = *request_.excludedpath;
+        if (!writewholefile(path, {}) || !excludedfile_.open(path, request_.writeeachaddress))
+            return failfile("Unable to write to " + path);
+    }
+    return true;
+}
+
+// Closes the output, temporary and excluded files; a failed close of one
+// that was written is reported, as its last bytes may not have reached it.
+bool Job::closeoutputs() {
+    bool ok = true;
+    if (output_.isopen() && !output_.close())
+        ok = failfile("Error: Unable to write to output-file: " + request_.outputpath +
+                      "... probably out of diskspace or read-only folder.");
+    if (temporary_.isopen() && !temporary_.close() && ok)
+        ok = failfile("Error: Unable to write to temp-file: " + temporarypath_ +
+                      "... probably out of diskspace or read-only folder.");
+    if (excludedfile_.isopen() && !excludedfile_.close() && ok)
+        ok = failfile("Unable to write to " + *request_.excludedpath);
+    return ok;
+}
+
+void Job::removetemporary() {
+    if (temporarycreated_ && pathkind(temporarypath_) == PathKind::file) std::remove(temporarypath_.c_str());
+}
+
+HarvestResult Job::run() {
+    if (auto refusal = checkrequest(request_)) {
+        fail(std::move(*refusal));
+        return result_;
+    }
+    separator_ = *parseseparator(request_.separatorcode);
+    if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
+
+    events_.started();
+    if (!checkmailboxes() || !createfiles()) {
+        closeoutputs();
+        events_.closing();
+        (void)mailbox_.close();
+        removetemporary();
+        return result_;
+    }
+
+    std::int64_t total = 0;
+    for (const auto size : sizes_) total += size;
+    events_.scanning(total);
+
+    // The last mailbox stays open until the run closes, as a window shows it.
+    MailboxFile& mailbox = mailbox_;
+    std::string mailboxpath;
+    ScanEnd end = ScanEnd::endoffile;
+    result_.outcome = HarvestOutcome::complete;
+    for (std::size_t i = 0; i < request_.mailboxes.size(); ++i) {
+        mailboxpath = request_.mailboxes[i];
+        if (i > 0 && !mailbox.open(mailboxpath)) {
+            failfile("Error: Unable to read dbx-file: " + mailboxpath);
+            result_.outcome = HarvestOutcome::failed;
+            break;
+        }
+        events_.mailboxstarted(i, mailboxpath);
+        end = scanmailbox(mailbox, sizes_[i], *this);
+        offset_ += sizes_[i];
+        if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
+        if (end == ScanEnd::readfailed || end == ScanEnd::stopped) {
+            result_.outcome = HarvestOutcome::failed;
+            break;
+        }
+        if (end == ScanEnd::cancelled) {
+            result_.outcome = HarvestOutcome::cancelled;
+            break;
+        }
+        if (i + 1 < request_.mailboxes.size() && !mailbox.close()) {
+            failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
+                     "! Probably system error, restart computer.");
+            result_.outcome = HarvestOutcome::failed;
+            break;
+        }
+    }
+    // A cancel seen only after the last block still counts as a cancel.
+    if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
+        result_.outcome = HarvestOutcome::cancelled;
+
+    if (!closeoutputs()) result_.outcome = HarvestOutcome::failed;
+    if (result_.outcome != HarvestOutcome::failed) events_.scanended(result_.outcome, result_.kept);
+    events_.closing();
+    if (!mailbox.close())
+        failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
+                 "! Probably system error, restart computer.");
+    removetemporary();
+    return result_;
+}
+
+}  // namespace
+
+std::string temporarypathof(const HarvestRequest& request) {
+    if (request.temporaryfolder.empty()) return {};
+    return joinpath(request.temporaryfolder, temporaryname);
+}
+
+std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
+    if (!parseseparator(request.separatorcode))
+        return inputerror("Malformed separator code \"" + echo(request.separatorcode) +
+                          "\": give one or two decimal character codes, like 44 or 13&10");
+    if (request.mailboxes.empty() || std::any_of(request.mailboxes.begin(), request.mailboxes.end(),
+                                                 [](const std::string& m) { return m.empty(); }))
+        return inputerror("You forgot to give a dbx-file... please check input!");
+    for (const std::string& mailbox : request.mailboxes)
+        if (pathkind(mailbox) != PathKind::file) {
+            HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
+            error.mailbox = mailbox;
+            return error;
+        }
+    const std::string& output = request.outputpath;
+    if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+
+    // Writing the output, excluded or temporary file over a file the run
+    // reads, or one over another, would destroy the user's file.
+    std::vector<std::optional<FileIdentity>> readfiles;
+    for (const std::string& mailbox : request.mailboxes) readfiles.push_back(identityof(mailbox));
+    const auto outputid = identityof(output);
+    for (const auto& mailbox : readfiles)
+        if (sameidentity(outputid, mailbox))
+            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+    for (const std::string& path : request.protectedpaths)
+        if (sameidentity(outputid, identityof(path)))
+            return inputerror("The output-file is the filter-file " + path +
+                              "! Please choose another output-file.");
+
+    const std::string temporary = temporarypathof(request);
+    if (!temporary.empty()) {
+        const auto temporaryid = identityof(temporary);
+        bool clash = sameidentity(temporaryid, outputid);
+        for (const auto& mailbox : readfiles) clash = clash || sameidentity(temporaryid, mailbox);
+        for (const std::string& path : request.protectedpaths)
+            clash = clash || sameidentity(temporaryid, identityof(path));
+        if (request.excludedpath)
+            clash = clash || sameidentity(temporaryid, identityof(*request.excludedpath));
+        if (clash)
+            return inputerror("The file " + temporary +
+                              " is needed as temporary file during a run! Please choose another file.");
+    }
+
+    if (request.excludedpath) {
+        const std::string& excluded = *request.excludedpath;
+        const auto excludedid = identityof(excluded);
+        bool clash = sameidentity(excludedid, outputid);
+        for (const auto& mailbox : readfiles) clash = clash || sameidentity(excludedid, mailbox);
+        for (const std::string& path : request.protectedpaths)
+            clash = clash || sameidentity(excludedid, identityof(path));
+        if (clash)
+            return inputerror("The file for the excluded addresses " + excluded +
+                              " is a file this run reads or writes! Please choose another file.");
+    }
+
+    // A device or a pipe might never take the bytes (or wait for ever), and a
+    // folder cannot take them at all.
+    for (const std::string* path : {&output, request.excludedpath ? &*request.excludedpath : nullptr}) {
+        if (path == nullptr || pathkind(*path) == PathKind::missing) continue;
+        if (!isregularfile(*path))
+            return HarvestError{ErrorKind::failure,
+                                "Error: Unable to write to output-file: " + *path +
+                                    "... please enter a valid path... see input data!",
+                                {}};
+        if (!request.overwrite) return inputerror(*path + " already exists; give -y to overwrite it");
+    }
+
+    if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
+        return inputerror("The length limit \"" + echo(request.filter.longerthan) +
+                          "\" is not a whole number... please check the exclude filter!");
+    return std::nullopt;
+}
+
+HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events) {
+    return Job(request, events).run();
+}
+
+std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
+                                                        HarvestError& error) {
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        const PathKind kind = pathkind(arg);
+        if (kind == PathKind::missing) {
+            error = inputerror("DBX-file does not exist!??? Please check input data");
+            error.mailbox = arg;
+            return std::nullopt;
+        }
+        if (kind == PathKind::file) {
+            files.push_back(arg);
+            continue;
+        }
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(arg, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= 4 && equalsnocase(std::string_view(name).substr(name.size() - 4), ".dbx") &&
+                entry.is_regular_file(ec))
+                names.push_back(name);
+        }
+        if (ec) {
+            error = {ErrorKind::failure, "Cannot read folder " + arg, {}};
+            return std::nullopt;
+        }
+        if (names.empty()) {
+            error = inputerror("No .dbx files in folder " + arg);
+            return std::nullopt;
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) files.push_back(joinpath(arg, name));
+    }
+    return files;
+}
+
+std::string elapsedtext(std::int64_t m) {
+    return std::to_string(m / 3600000) + " hours, " + std::to_string((m / 60000) % 60) + " minutes, " +
+           std::to_string((m / 1000) % 60) + " seconds, " + std::to_string(m % 1000) + " ms";
+}
+
+}  // namespace pellacot

@@ -1,0 +1,137 @@
+#pragma once
+// The harvest job: every front end's run. It checks a request, opens the
+// mailboxes, scans them, decides on every address found (length limit,
+// specific items, doubles) and writes what it keeps. It shows nothing
+// itself: it tells what happens through HarvestEvents and hands failures
+// back as values carrying their message, and the front end decides how to
+// show them (a message box, a line on stderr).
+
+#include "filter/filterfile.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellacot {
+
+// The temporary file a window run keeps beside its output.
+inline constexpr const char* temporaryname = "autoremove.tmp";
+
+struct HarvestRequest {
+    // Mailbox files, scanned in this order into one output.
+    std::vector<std::string> mailboxes;
+    std::string outputpath;
+    std::string separatorcode = "13&10";
+    bool header = true;
+    ExcludeFilter filter;
+    // Where the temporary file autoremove.tmp lives during the run, holding
+    // the kept addresses; empty for none (the doubles are judged in memory
+    // either way).
+    std::string temporaryfolder;
+    // Also write every excluded entry to this file, one a line.
+    std::optional<std::string> excludedpath;
+    // Files the run reads besides the mailboxes (a filter file): never written.
+    std::vector<std::string> protectedpaths;
+    // Whether an existing output or excluded file may be replaced. Without
+    // it an existing file refuses the run; a window asks first and then sets it.
+    bool overwrite = false;
+    // Each kept address on disk before the next is looked at (a window, which
+    // may be watched or killed at any time), or written in large blocks and
+    // flushed when the run ends however it ends (a command line, like grep).
+    bool writeeachaddress = true;
+};
+
+// How a front end should present a failure: a fault in what the user gave
+// (a plain message), or a file step that failed (an error).
+enum class ErrorKind { input, failure };
+
+struct HarvestError {
+    ErrorKind kind = ErrorKind::failure;
+    std::string message;
+    // The mailbox concerned, when the message itself does not name it.
+    std::string mailbox;
+};
+
+enum class HarvestOutcome {
+    refused,    // a check or a failure before the scan began
+    complete,   // every mailbox read to its end
+    cancelled,  // stopped by the front end
+    failed,     // a failure during the scan or at its end
+};
+
+struct HarvestResult {
+    HarvestOutcome outcome = HarvestOutcome::refused;
+    std::int64_t kept = 0;
+    std::optional<HarvestError> error;  // the first failure, also told through failed()
+};
+
+// What the job tells its front end, in this order: started, mailboxopened
+// (each mailbox, before the output is touched), scanning, then mailboxstarted,
+// found, excluded, progress and pump during the scan, scanended, closing. A
+// failure is told through failed the moment it happens, before anything is
+// closed; after a failure before the scan the job goes straight to closing.
+class HarvestEvents {
+public:
+    virtual ~HarvestEvents() = default;
+    // The checks passed; nothing has been opened yet.
+    virtual void started() {}
+    // A mailbox was opened and checked.
+    virtual void mailboxopened(const std::string& path, std::int64_t size) {
+        (void)path;
+        (void)size;
+    }
+    // The output files exist; the scan of `total` bytes begins.
+    virtual void scanning(std::int64_t total) { (void)total; }
+    virtual void mailboxstarted(std::size_t index, const std::string& path) {
+        (void)index;
+        (void)path;
+    }
+    // A kept address (lower-cased), after it was written.
+    virtual void found(const std::string& address) { (void)address; }
+    // An excluded address as the filter lists it (a double is not listed).
+    virtual void excluded(const std::string& entry) { (void)entry; }
+    // Bytes of all mailboxes read so far.
+    virtual void progress(std::int64_t position) { (void)position; }
+    // Called once per block and before every token: a window keeps itself
+    // alive here. cancelled is polled right after.
+    virtual void pump() {}
+    virtual bool cancelled() { return false; }
+    virtual void failed(const HarvestError& error) { (void)error; }
+    // The scan ended, complete or cancelled (not after a failure); the files
+    // are still open.
+    virtual void scanended(HarvestOutcome outcome, std::int64_t kept) {
+        (void)outcome;
+        (void)kept;
+    }
+    // The run is about to close its files; after started, always.
+    virtual void closing() {}
+};
+
+// Every refusal of a run, before anything is opened or written: a missing
+// mailbox or output, the output, excluded or temporary file being a mailbox,
+// a protected file or each other (by device and inode where they exist, so
+// links and other spellings are caught), an output or excluded file that is
+// no regular file, an existing one without `overwrite`, a malformed separator
+// code or length limit. Nothing when the request may run.
+std::optional<HarvestError> checkrequest(const HarvestRequest& request);
+
+// Runs the whole job: checkrequest, then for the mailboxes open and check,
+// create the output (and temporary and excluded) files, scan each in turn,
+// close. The cancel test is events.cancelled().
+HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events);
+
+// The temporary file's path for a request: temporaryfolder + "/autoremove.tmp".
+std::string temporarypathof(const HarvestRequest& request);
+
+// The files a list of mailbox arguments stands for: a file as it is, a folder
+// as the files directly in it whose names end in ".dbx" (any letter case), in
+// name order. An error when an argument names nothing usable.
+std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
+                                                        HarvestError& error);
+
+// "1 hours, 2 minutes, 3 seconds, 456 ms"
+std::string elapsedtext(std::int64_t milliseconds);
+
+}  // namespace pellacot

@@ -1,0 +1,79 @@
+#pragma once
+// A run as the main window shows it: the harvest job underneath, and around
+// it the window's own steps in their order: the output history, the question
+// before an existing output file is replaced, locking the input side, the
+// button states, the status texts, the closing question and the message boxes.
+// No Qt here: TmainF implements RunHost, and the tests a recording one.
+
+#include "engine/job.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace pellacot {
+
+class Desktop;
+
+// What the window's controls give a run.
+struct RunRequest {
+    std::string mailboxpath;
+    std::string outputpath;
+    std::string separatorcode;
+    bool header = true;
+    std::string outputfolder;  // where the temporary file lives
+    ExcludeFilter filter;
+};
+
+// The window's two flags: Cancel sets `cancel`; `running` keeps Escape from
+// closing the window during a run.
+struct RunFlags {
+    bool running = false;
+    bool cancel = false;
+};
+
+enum class History { outputselect, dbx, outputopen };
+
+// Button states of the output page.
+enum class RunButtons { ready, scanning, finished };
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    virtual Desktop& desktop() = 0;
+    virtual RunFlags& flags() = 0;
+    virtual void disableitems() = 0;
+    virtual void enableitems() = 0;
+    virtual void setbuttons(RunButtons state) = 0;
+    virtual void addhistory(History which, const std::string& path) = 0;
+    virtual void setstatus(const std::string& text) = 0;
+    virtual void setprogressrange(std::int64_t maximum) = 0;
+    virtual void setprogress(std::int64_t position) = 0;
+    virtual void found(const std::string& address) = 0;
+    virtual void excluded(const std::string& entry) = 0;
+    // Keeps the window alive during the scan; may run Cancel.
+    virtual void pump() = 0;
+    // The output path as the window shows it now (read again at the end).
+    virtual std::string currentoutputpath() = 0;
+};
+
+enum class RunOutcome {
+    notstarted,  // an input check, a question or a failure before the scan
+    complete,
+    cancelled,
+    failed,  // a failure during or after the scan
+    fatal,   // a malformed separator code: the program is ending
+};
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::notstarted;
+    std::int64_t found = 0;
+    std::int64_t elapsedms = 0;
+};
+
+// The whole run behind the Run button.
+RunResult runinwindow(const RunRequest& request, RunHost& host);
+// The Cancel button: sets the cancel flag, clears the running flag and
+// unlocks the window at once; the scan sees the flag at its next pump.
+void cancelinwindow(RunHost& host);
+
+}  // namespace pellacot

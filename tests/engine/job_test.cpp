@@ -1,0 +1,297 @@
+#include "engine/job.hpp"
+
+#include "common/textfile.hpp"
+#include "support/tempfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pellacot {
+namespace {
+
+using testing::exists;
+using testing::readbytes;
+using testing::TempFolder;
+using testing::writebytes;
+using Strings = std::vector<std::string>;
+
+// Every event in one log, and a hook to act from inside the scan.
+class RecordingEvents : public HarvestEvents {
+public:
+    void started() override { log.push_back("started"); }
+    void mailboxopened(const std::string& path, std::int64_t size) override {
+        log.push_back("opened:" + path + ":" + std::to_string(size));
+    }
+    void scanning(std::int64_t total) override { log.push_back("scanning:" + std::to_string(total)); }
+    void mailboxstarted(std::size_t index, const std::string&) override {
+        log.push_back("mailbox:" + std::to_string(index));
+    }
+    void found(const std::string& address) override {
+        found_.push_back(address);
+        if (onfound) onfound(*this);
+    }
+    void excluded(const std::string& entry) override { excluded_.push_back(entry); }
+    void progress(std::int64_t position) override { progress_.push_back(position); }
+    bool cancelled() override { return cancel; }
+    void failed(const HarvestError& error) override { log.push_back("failed:" + error.message); }
+    void scanended(HarvestOutcome, std::int64_t kept) override {
+        log.push_back("ended:" + std::to_string(kept));
+    }
+    void closing() override { log.push_back("closing"); }
+
+    Strings log;
+    Strings found_;
+    Strings excluded_;
+    std::vector<std::int64_t> progress_;
+    bool cancel = false;
+    std::function<void(RecordingEvents&)> onfound;
+};
+
+const std::string header = "E-mail Address\r\n";
+
+struct JobScenario {
+    JobScenario() {
+        request.mailboxes = {dir / "Inbox.dbx"};
+        request.outputpath = dir / "out.txt";
+        request.filter.longeron = false;
+    }
+    HarvestResult run() { return runharvest(request, events); }
+    std::string output() const { return readbytes(request.outputpath).value_or("<none>"); }
+
+    TempFolder dir;
+    HarvestRequest request;
+    RecordingEvents events;
+};
+
+TEST(Job, SeveralMailboxesIntoOneOutputInOrder) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd> <d@e.fg>"),
+                           s.dir.write("two.dbx", "<D@E.FG> <g@h.ij>")};
+    const HarvestResult result = s.run();
+    EXPECT_EQ(result.outcome, HarvestOutcome::complete);
+    EXPECT_EQ(result.kept, 3);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(s.events.found_, (Strings{"a@b.cd", "d@e.fg", "g@h.ij"}))
+        << "doubles are judged across mailboxes";
+    EXPECT_EQ(s.events.progress_, (std::vector<std::int64_t>{17, 34}));
+    EXPECT_EQ(s.output(), header + "a@b.cd\r\nd@e.fg\r\ng@h.ij\r\n");
+    // Both mailboxes are checked before the output exists; events in their order.
+    EXPECT_EQ(s.events.log, (Strings{"started", "opened:" + s.request.mailboxes[0] + ":17",
+                                     "opened:" + s.request.mailboxes[1] + ":17", "scanning:34", "mailbox:0",
+                                     "mailbox:1", "ended:3", "closing"}));
+}
+
+// The same-file refusals, by what a path names rather than how it is spelt.
+TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
+    struct Case {
+        const char* name;
+        std::function<void(JobScenario&)> setup;
+        std::string message;  // a part of the refusal's text
+    };
+    const auto linkto = [](const std::string& target, const std::string& link) {
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    };
+    const Case cases[] = {
+        {"output is the mailbox", [](JobScenario& s) { s.request.outputpath = s.request.mailboxes[0]; },
+         "The output-file is the dbx-file itself!"},
+        {"output is the mailbox spelt another way",
+         [](JobScenario& s) {
+             s.request.outputpath =
+                 s.dir.path() + "/../" + s.dir.path().substr(s.dir.path().rfind('/') + 1) + "/Inbox.dbx";
+         },
+         "The output-file is the dbx-file itself!"},
+        {"output is a hard link to the mailbox",
+         [](JobScenario& s) {
+             ASSERT_EQ(::link(s.request.mailboxes[0].c_str(), (s.dir / "hard.txt").c_str()), 0);
+             s.request.outputpath = s.dir / "hard.txt";
+         },
+         "The output-file is the dbx-file itself!"},
+        {"output is a symlink to the mailbox",
+         [&](JobScenario& s) {
+             linkto(s.request.mailboxes[0], s.dir / "soft.txt");
+             s.request.outputpath = s.dir / "soft.txt";
+         },
+         "The output-file is the dbx-file itself!"},
+        {"output is the filter file",
+         [](JobScenario& s) {
+             s.request.protectedpaths = {s.dir.write("my.flt", "dbxfilter=ok\r\n")};
+             s.request.outputpath = s.dir / "./my.flt";
+         },
+         "The output-file is the filter-file"},
+        {"excluded file is the mailbox",
+         [](JobScenario& s) { s.request.excludedpath = s.dir / "./Inbox.dbx"; }, "excluded addresses"},
+        {"excluded file is the output", [](JobScenario& s) { s.request.excludedpath = s.request.outputpath; },
+         "excluded addresses"},
+        {"excluded file is the filter file",
+         [](JobScenario& s) {
+             s.request.protectedpaths = {s.dir.write("my.flt", "dbxfilter=ok\r\n")};
+             s.request.excludedpath = s.dir / "my.flt";
+         },
+         "excluded addresses"},
+        {"excluded file does not exist yet but is the output spelt another way",
+         [](JobScenario& s) { s.request.excludedpath = s.dir / "./out.txt"; }, "excluded addresses"},
+        {"mailbox is the temporary file",
+         [](JobScenario& s) {
+             s.request.temporaryfolder = s.dir.path();
+             s.request.mailboxes = {s.dir.write(temporaryname, "<a@b.cd>")};
+         },
+         "is needed as temporary file"},
+        {"output is the temporary file",
+         [](JobScenario& s) {
+             s.request.temporaryfolder = s.dir.path();
+             s.request.outputpath = s.dir / temporaryname;
+         },
+         "is needed as temporary file"},
+        {"output is a FIFO",
+         [](JobScenario& s) { ASSERT_EQ(::mkfifo(s.request.outputpath.c_str(), 0600), 0); },
+         "please enter a valid path"},
+        {"output is a device", [](JobScenario& s) { s.request.outputpath = "/dev/null"; },
+         "please enter a valid path"},
+        {"output is a folder", [](JobScenario& s) { s.request.outputpath = s.dir.path(); },
+         "please enter a valid path"},
+        {"output exists and may not be replaced", [](JobScenario& s) { s.dir.write("out.txt", "mine"); },
+         "already exists"},
+        {"excluded file exists and may not be replaced",
+         [](JobScenario& s) { s.request.excludedpath = s.dir.write("ex.txt", "notes"); }, "already exists"},
+        {"malformed separator code", [](JobScenario& s) { s.request.separatorcode = "13&x"; },
+         "Malformed separator code"},
+        {"length limit that is no number",
+         [](JobScenario& s) {
+             s.request.filter.longeron = true;
+             s.request.filter.longerthan = std::string(100000, '9') + "x";
+         },
+         "is not a whole number"},
+        {"missing mailbox", [](JobScenario& s) { s.request.mailboxes.push_back(s.dir / "gone.dbx"); },
+         "DBX-file does not exist!??? Please check input data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobScenario s;
+        s.dir.write("Inbox.dbx", "<a@b.cd> <e@f.gh>");
+        c.setup(s);
+        std::map<std::string, std::optional<std::string>> before;
+        for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
+            before[entry.path().string()] = entry.is_regular_file() ? readbytes(entry.path()) : std::nullopt;
+
+        const auto refusal = checkrequest(s.request);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_NE(refusal->message.find(c.message), std::string::npos) << refusal->message;
+        EXPECT_LT(refusal->message.size(), 400u) << "a user's value is cut in the message";
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->message, refusal->message);
+        EXPECT_EQ(s.events.log, Strings{"failed:" + refusal->message}) << "nothing starts";
+
+        std::map<std::string, std::optional<std::string>> after;
+        for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
+            after[entry.path().string()] = entry.is_regular_file() ? readbytes(entry.path()) : std::nullopt;
+        EXPECT_EQ(after, before) << "every file as it was";
+    }
+}
+
+TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd>"), s.dir / "pipe.dbx"};
+    ASSERT_EQ(::mkfifo(s.request.mailboxes[1].c_str(), 0600), 0);
+    s.dir.write("out.txt", "the old output");
+    s.request.overwrite = true;
+    const HarvestResult result = s.run();
+    EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->message, "Error: Unable to read dbx-file: " + s.request.mailboxes[1]);
+    EXPECT_EQ(s.output(), "the old output");
+    EXPECT_EQ(s.events.log.back(), "closing");
+}
+
+TEST(Job, AnEmptyMailboxIsAnInputErrorNamingTheMailbox) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd>"), s.dir.write("empty.dbx", "")};
+    const HarvestResult result = s.run();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, ErrorKind::input);
+    EXPECT_EQ(result.error->message, "DBX-file is empty!??? Please choose other file!!!");
+    EXPECT_EQ(result.error->mailbox, s.request.mailboxes[1]);
+    EXPECT_FALSE(exists(s.request.outputpath));
+}
+
+// A command line's output is written in blocks, a window's per address: the
+// bytes are the same, and a cancelled run still ends on a whole entry.
+TEST(Job, GatheredWritesGiveTheSameBytesAndEndOnAWholeEntry) {
+    std::string mail;
+    for (int i = 0; i < 60000; ++i) mail += "<user" + std::to_string(i) + "@example.org> ";
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "complete");
+        std::string outputs[2];
+        for (const bool eachaddress : {true, false}) {
+            JobScenario s;
+            s.request.mailboxes = {s.dir.write("m.dbx", mail)};
+            s.request.writeeachaddress = eachaddress;
+            s.request.separatorcode = "44";
+            s.events.onfound = [&](RecordingEvents& e) {
+                if (cancel && e.found_.size() == 45000) e.cancel = true;
+            };
+            const HarvestResult result = s.run();
+            EXPECT_EQ(result.outcome, cancel ? HarvestOutcome::cancelled : HarvestOutcome::complete);
+            const std::string output = s.output();
+            outputs[eachaddress ? 0 : 1] = output;
+            EXPECT_EQ(output.back(), ',');
+            EXPECT_EQ(static_cast<std::int64_t>(std::count(output.begin(), output.end(), ',')), result.kept);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
+TEST(Job, TheTemporaryFileLivesOnlyWhileTheRunDoes) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("m.dbx", "<a@b.cd> <e@f.gh>")};
+    s.request.temporaryfolder = s.dir.path();
+    const std::string temporary = s.dir / temporaryname;
+    std::string seen;
+    s.events.onfound = [&](RecordingEvents&) { seen = readbytes(temporary).value_or("<none>"); };
+    EXPECT_EQ(s.run().outcome, HarvestOutcome::complete);
+    EXPECT_EQ(seen, "a@b.cd\r\n") << "each kept address is in it before the next is looked at";
+    EXPECT_FALSE(exists(temporary));
+
+    // Without a temporary folder there is no such file at all.
+    JobScenario t;
+    t.request.mailboxes = {t.dir.write("m.dbx", "<a@b.cd>")};
+    bool any = false;
+    t.events.onfound = [&](RecordingEvents&) { any = exists(t.dir / temporaryname); };
+    EXPECT_EQ(t.run().outcome, HarvestOutcome::complete);
+    EXPECT_FALSE(any);
+}
+
+TEST(Job, ARunThatFailsBeforeItsTemporaryFileLeavesSomeoneElsesAlone) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("m.dbx", "<a@b.cd>")};
+    s.request.temporaryfolder = s.dir.path();
+    s.request.outputpath = s.dir / "missing-folder/out.txt";
+    const std::string temporary = s.dir.write(temporaryname, "another run's addresses\r\n");
+    const HarvestResult result = s.run();
+    EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+    EXPECT_EQ(readbytes(temporary), std::optional<std::string>("another run's addresses\r\n"));
+}
+
+TEST(Job, TheExcludedFileListsEveryExclusionInOrder) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("m.dbx", "<VeryLongName@example.org> <me@x.org> <a@b.cd> <a@b.cd>")};
+    s.request.filter.longeron = true;
+    s.request.filter.longerthan = "12";
+    s.request.filter.itemson = true;
+    s.request.filter.items = {"me@"};
+    s.request.excludedpath = s.dir / "ex.txt";
+    EXPECT_EQ(s.run().outcome, HarvestOutcome::complete);
+    EXPECT_EQ(readbytes(s.dir / "ex.txt"),
+              std::optional<std::string>("VeryLongName@example.org\r\nme@x.org\r\n"));
+    EXPECT_EQ(s.events.excluded_, (Strings{"VeryLongName@example.org", "me@x.org"}));
+}
+
+}  // namespace
+}  // namespace pellacot
