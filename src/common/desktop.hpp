@@ -4,6 +4,7 @@
 // the input box, the beep and the fatal quit. The window passes a Qt
 // implementation; tests pass ScriptedDesktop.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,15 +42,27 @@ public:
     virtual std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                                 const std::string& preset) = 0;
     virtual void beep() = 0;
-    // Ends the program after a fatal error without the window's closing steps.
+
+    // The one way out after a fatal error: runs the fatal handler (the window
+    // closing itself without its closing steps), then ends the program.
     // Returns to the caller, which must stop what it was doing at once.
-    virtual void fatalquit() = 0;
+    void fatalquit() {
+        if (onfatal_) onfatal_();
+        quitapplication();
+    }
+    void setonfatal(std::function<void()> onfatal) { onfatal_ = std::move(onfatal); }
 
     void showplain(const std::string& text) { messagebox(BoxKind::plain, Buttons::ok, text); }
     void showerror(const std::string& text) { messagebox(BoxKind::error, Buttons::ok, text); }
     void showinfo(const std::string& text) { messagebox(BoxKind::information, Buttons::ok, text); }
     // The application's general error report ("Cannot create file %s", ...).
     void showfailure(const std::string& text) { messagebox(BoxKind::error, Buttons::ok, text); }
+
+protected:
+    virtual void quitapplication() = 0;
+
+private:
+    std::function<void()> onfatal_;
 };
 
 }  // namespace pellacot

@@ -96,18 +96,6 @@ std::int64_t pathsize(const std::string& path) {
     return filesize(path);
 }
 
-bool samefile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ea;
-    std::error_code eb;
-    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
-    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
-    return !ea && !eb && ca == cb;
-}
-
 void striptrailingbackslash(std::string& path) {
     if (!path.empty() && path.back() == pathseparator) path.pop_back();
 }

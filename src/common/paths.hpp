@@ -41,10 +41,6 @@ std::int64_t foldersize(const std::string& path);
 // 0 for a missing path, foldersize for a folder, filesize otherwise.
 std::int64_t pathsize(const std::string& path);
 
-// Whether two paths name one file: the same file on disk when both exist,
-// else the same absolute path.
-bool samefile(const std::string& a, const std::string& b);
-
 // Drops one trailing separator.
 void striptrailingbackslash(std::string& path);
 

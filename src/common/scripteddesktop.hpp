@@ -27,7 +27,6 @@ public:
     std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                         const std::string& preset) override;
     void beep() override { ++beeps; }
-    void fatalquit() override { ++fatalquits; }
 
     // The texts of the boxes shown, in order.
     std::vector<std::string> texts() const;
@@ -44,6 +43,9 @@ public:
     std::vector<std::string> inputrequests;  // title + "|" + prompt + "|" + preset
     int beeps = 0;
     int fatalquits = 0;
+
+protected:
+    void quitapplication() override { ++fatalquits; }
 };
 
 }  // namespace pellacot

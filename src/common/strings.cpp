@@ -78,10 +78,4 @@ std::optional<std::int32_t> parseint32(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-void closeonescape(const std::function<void()>& closeform, char& key) {
-    if (key != 27) return;
-    key = '\0';
-    closeform();
-}
-
 }  // namespace pellacot

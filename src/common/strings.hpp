@@ -3,7 +3,6 @@
 // All texts are byte strings; only ASCII letters are ever case-folded.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +30,5 @@ std::optional<long long> parsedecimal(std::string_view text);
 // optional leading spaces, an optional sign, decimal digits, or hexadecimal
 // digits after "$", "x", "X", "0x" or "0X". The value must fit in 32 bits signed.
 std::optional<std::int32_t> parseint32(std::string_view text);
-
-// Closes a form when the key is Escape and swallows the key (sets it to NUL).
-void closeonescape(const std::function<void()>& closeform, char& key);
 
 }  // namespace pellacot

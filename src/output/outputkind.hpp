@@ -10,6 +10,8 @@ namespace pellacot {
 
 inline constexpr std::string_view txtextension = ".txt";
 inline constexpr std::string_view csvextension = ".csv";
+// The extension of the chosen output kind: text or comma-separated values.
+inline constexpr std::string_view outputextension(bool txt) { return txt ? txtextension : csvextension; }
 
 inline constexpr const char* separatorhelptext =
     "- You can enter up to 2 characters in one field\r\n"

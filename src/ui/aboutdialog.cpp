@@ -1,6 +1,7 @@
 #include "ui/aboutdialog.hpp"
 
 #include "common/strings.hpp"
+#include "ui/closeonescape.hpp"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "ui/aboutdialog.hpp"
+#include "ui/closeonescape.hpp"
 #include "ui/contexthelp.hpp"
 #include "ui/mycustomhistory.hpp"
 #include "ui/qtstrings.hpp"
@@ -35,6 +36,9 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
       desktop_(desktop),
       programfolder_(std::move(programfolder)),
       helpfolder_(std::move(helpfolder)) {
+    // A malformed separator code, wherever it is decoded, closes the window
+    // without saving the settings that hold it.
+    desktop_.setonfatal([this] { closewithoutsaving(); });
     setWindowTitle("Pellacot");
     move(239, 133);
     resize(749, 522);
@@ -64,7 +68,10 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     FormCreate();
 }
 
-TmainF::~TmainF() { qApp->removeEventFilter(this); }
+TmainF::~TmainF() {
+    desktop_.setonfatal({});
+    qApp->removeEventFilter(this);
+}
 
 void TmainF::buildinputpage() {
     TabSheet1 = new QWidget;

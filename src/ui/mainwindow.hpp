@@ -4,9 +4,9 @@
 // The work itself lives in the core; this class moves values between its
 // controls and the core and shows the results.
 
-#include "ui/windowrun.hpp"
 #include "filter/filterfile.hpp"
 #include "settings/settings.hpp"
+#include "ui/windowrun.hpp"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

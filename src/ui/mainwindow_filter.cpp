@@ -25,8 +25,7 @@ void TmainF::FormCreate() {
     settings = loadsettings(settingspath(programfolder_), programfolder_);
     deffilterBClick();
     setfiltername("MyFilter");
-    setoutputpath(
-        joinpath(settings.outputfolder, std::string("Pellacot_Output") + (settings.txt ? ".txt" : ".csv")));
+    setoutputpath(initialoutputpath(settings.outputfolder, settings.txt));
     runflags.running = false;
 }
 
@@ -78,15 +77,12 @@ void TmainF::OutputsepMIClick() {
     bool txt = settings.txt;
     bool header = settings.header;
     std::string separator = settings.separator;
-    if (!sepF->execute(txt, header, separator)) {
-        // A stored code that does not decode has ended the program.
-        if (!parseseparator(settings.separator)) closewithoutsaving();
-        return;
-    }
+    if (!sepF->execute(txt, header, separator))
+        return;  // cancelled, or a malformed code has ended the program
     settings.txt = txt;
     settings.header = header;
     settings.separator = separator;
-    setoutputpath(changeextension(ss(outputE->text()), txt ? ".txt" : ".csv"));
+    setoutputpath(changeextension(ss(outputE->text()), outputextension(txt)));
 }
 
 // --- exclude filter ---------------------------------------------------------
@@ -130,7 +126,7 @@ void TmainF::filternameEChange() {
 }
 
 void TmainF::stdfilterBClick() {
-    const std::string path = filterfilepath("standard");
+    const std::string path = filterfilepath(std::string(standardfiltername));
     if (pathkind(path) == PathKind::file) opendbxfilter(path);
 }
 
@@ -149,7 +145,7 @@ void TmainF::FiltersaveBClick() {
 }
 
 void TmainF::FilterSaveStdBClick() {
-    setfiltername("standard");
+    setfiltername(std::string(standardfiltername));
     FiltersaveBClick();
 }
 
@@ -180,7 +176,7 @@ void TmainF::FilterSaveBrowseMIClick() {
         return;
     }
     const std::string& path = *chosen;
-    if (extensionof(path) != ".flt") {
+    if (extensionof(path) != filterextension) {
         if (desktop_.messagebox(BoxKind::warning, Buttons::yesno,
                                 "Really want to overwrite this file: " + path + "???") != Answer::yes) {
             setstatus("Filter not saved");
@@ -231,7 +227,7 @@ std::optional<FilterFileText> TmainF::readvalidfilter(const std::string& path) {
 void TmainF::opendbxfilter(const std::string& path) {
     const auto file = readvalidfilter(path);
     if (!file) return;
-    setfiltername(extensionof(path) == ".flt" ? basename(path) : std::string());
+    setfiltername(extensionof(path) == filterextension ? basename(path) : std::string());
     const ExcludeFilter loaded = applyfilterfile(currentfilter(), *file);
     FilteritemsCB->setChecked(loaded.itemson);
     doublesCB->setChecked(loaded.doubleson);

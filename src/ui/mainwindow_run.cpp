@@ -3,6 +3,7 @@
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
 #include "output/outputfile.hpp"
+#include "output/outputkind.hpp"
 #include "output/separator.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/mycustomhistory.hpp"
@@ -56,10 +57,7 @@ void TmainF::RunBClick() {
     request.outputfolder = settings.outputfolder;
     request.filter = currentfilter();
     const RunResult result = runinwindow(request, *this);
-    if (result.outcome == RunOutcome::fatal) {
-        closewithoutsaving();
-        return;
-    }
+    if (result.outcome == RunOutcome::fatal) return;  // the window is closing
     if (closeafterrun_) {
         closeafterrun_ = false;
         close();
@@ -153,10 +151,7 @@ std::string TmainF::currentoutputpath() { return ss(outputE->text()); }
 
 void TmainF::addanywayBClick() {
     const auto separator = decodeseparator(settings.separator, desktop_);
-    if (!separator) {
-        closewithoutsaving();
-        return;
-    }
+    if (!separator) return;  // the window is closing
     const auto selected = excludedLB->selectedItems();
     if (selected.isEmpty()) {
         desktop_.showfailure("List index out of bounds (-1)");
@@ -206,9 +201,9 @@ void TmainF::FoundLDblClick() { desktop_.shellopen(ss(outputE->text())); }
 
 void TmainF::outputEChange() {
     const std::string extension = extensionof(ss(outputE->text()));
-    if (settings.txt && extension != ".txt")
+    if (settings.txt && extension != txtextension)
         setstatus("Warning: txt-file set in options, please use correct extension");
-    else if (!settings.txt && extension != ".csv")
+    else if (!settings.txt && extension != csvextension)
         setstatus("Warning: csv-file set in options, please use correct extension");
     else
         Stb1->clear();

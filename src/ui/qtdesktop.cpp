@@ -99,9 +99,6 @@ std::optional<std::string> QtDesktop::inputbox(const std::string& title, const s
 
 void QtDesktop::beep() { QApplication::beep(); }
 
-void QtDesktop::fatalquit() {
-    if (onfatal_) onfatal_();
-    QCoreApplication::exit(1);
-}
+void QtDesktop::quitapplication() { QCoreApplication::exit(1); }
 
 }  // namespace pellacot

@@ -4,8 +4,6 @@
 
 #include "common/desktop.hpp"
 
-#include <functional>
-
 class QWidget;
 
 namespace pellacot {
@@ -14,8 +12,6 @@ class QtDesktop : public Desktop {
 public:
     explicit QtDesktop(QWidget* owner = nullptr) : owner_(owner) {}
     void setowner(QWidget* owner) { owner_ = owner; }
-    // Runs before the application is asked to quit after a fatal error.
-    void setonfatal(std::function<void()> onfatal) { onfatal_ = std::move(onfatal); }
 
     Answer messagebox(BoxKind kind, Buttons buttons, const std::string& text) override;
     void shellopen(const std::string& target) override;
@@ -24,11 +20,12 @@ public:
     std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                         const std::string& preset) override;
     void beep() override;
-    void fatalquit() override;
+
+protected:
+    void quitapplication() override;
 
 private:
     QWidget* owner_;
-    std::function<void()> onfatal_;
 };
 
 }  // namespace pellacot
