@@ -6,15 +6,50 @@
 #include "filter/filterfile.hpp"
 #include "output/separator.hpp"
 
+#include <signal.h>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 
 namespace pellacot::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void oninterrupt(int) { interrupted = 1; }
+// The signal that stopped the run (SIGINT, SIGTERM, SIGHUP), 0 while none has.
+volatile std::sig_atomic_t stopsignal = 0;
+extern "C" void onstopsignal(int signal) { stopsignal = signal; }
+
+// A run stops on these as on Cancel: the output ends on a whole entry and
+// the exit status tells which signal it was (128 + its number).
+constexpr int stopsignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+class SignalGuard {
+public:
+    SignalGuard() {
+        stopsignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onstopsignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(stopsignals); ++i)
+            ::sigaction(stopsignals[i], &action, &previous_[i]);
+        // A reader that goes away shows as EPIPE on the write, not as a killed process.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previouspipe_);
+    }
+    ~SignalGuard() {
+        for (std::size_t i = 0; i < std::size(stopsignals); ++i)
+            ::sigaction(stopsignals[i], &previous_[i], nullptr);
+        ::sigaction(SIGPIPE, &previouspipe_, nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+private:
+    struct sigaction previous_[std::size(stopsignals)]{};
+    struct sigaction previouspipe_ {};
+};
 
 void say(std::FILE* err, const std::string& text) { std::fprintf(err, "pellacot-cli: %s\n", text.c_str()); }
 
@@ -25,6 +60,7 @@ public:
         : err_(err), progress_(progress), start_(std::chrono::steady_clock::now()) {}
 
     void scanning(std::int64_t total) override { total_ = total; }
+    void mailboxopened(const std::string&, std::int64_t) override {}
     void mailboxstarted(std::size_t, const std::string& path) override { file_ = filenamepart(path); }
     void progress(std::int64_t position) override { position_ = position; }
     void pump() override {
@@ -34,7 +70,7 @@ public:
         lastdraw_ = now;
         draw(now);
     }
-    bool cancelled() override { return interrupted != 0; }
+    bool cancelled() override { return stopsignal != 0; }
     void failed(const HarvestError& error) override {
         clearline();
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
@@ -49,10 +85,16 @@ private:
     void draw(std::chrono::steady_clock::time_point now) {
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double mb = 1024.0 * 1024.0;
-        const double percent =
-            total_ > 0 ? 100.0 * static_cast<double>(position_) / static_cast<double>(total_) : 0;
-        std::fprintf(err_, "\r\033[K%5.1f%%  %.1f / %.1f MB  %.1f MB/s  %s", percent, position_ / mb,
-                     total_ / mb, seconds > 0 ? position_ / mb / seconds : 0.0, file_.c_str());
+        const double speed = seconds > 0 ? position_ / mb / seconds : 0.0;
+        if (total_ < 0) {
+            // Standard input from a pipe: bytes only, nobody knows how many will come.
+            std::fprintf(err_, "\r\033[K%.1f MB  %.1f MB/s  %s", position_ / mb, speed, file_.c_str());
+        } else {
+            const double percent =
+                total_ > 0 ? 100.0 * static_cast<double>(position_) / static_cast<double>(total_) : 0;
+            std::fprintf(err_, "\r\033[K%5.1f%%  %.1f / %.1f MB  %.1f MB/s  %s", percent, position_ / mb,
+                         total_ / mb, speed, file_.c_str());
+        }
         std::fflush(err_);
         drawn_ = true;
     }
@@ -112,15 +154,30 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     const auto filter = buildfilter(options, err);
     if (!filter) return 1;
 
-    HarvestError error;
-    const auto mailboxes = expandmailboxes(options.mailboxes, error);
-    if (!mailboxes) {
-        say(err, error.mailbox.empty() ? error.message : error.message + ": " + error.mailbox);
-        return 1;
+    // "-" stands for standard input; everything else is expanded (a folder
+    // into its mailboxes).
+    std::vector<std::string> mailboxes;
+    for (const std::string& arg : options.mailboxes) {
+        if (arg == standardstream) {
+            mailboxes.push_back(arg);
+            continue;
+        }
+        HarvestError error;
+        const auto expanded = expandmailboxes({arg}, error);
+        if (!expanded) {
+            say(err, error.mailbox.empty() ? error.message : error.message + ": " + error.mailbox);
+            return 1;
+        }
+        mailboxes.insert(mailboxes.end(), expanded->begin(), expanded->end());
     }
 
     HarvestRequest request;
-    request.mailboxes = *mailboxes;
+    request.mailboxes = mailboxes;
+    request.standardstreams = true;
+    if (options.null)
+        request.format = OutputFormat::nul;
+    else if (options.format == "lines")
+        request.format = OutputFormat::lines;
     request.outputpath = options.output;
     request.separatorcode = options.csv ? std::string(defaultseparatorcode) : options.separator;
     request.header = options.header;
@@ -134,18 +191,21 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     request.writeeachaddress = false;
 
     ConsoleEvents events(err, progress);
-    interrupted = 0;
-    const auto previous = std::signal(SIGINT, oninterrupt);
-    const HarvestResult result = runharvest(request, events);
-    std::signal(SIGINT, previous);
+    HarvestResult result;
+    {
+        const SignalGuard signals;
+        result = runharvest(request, events);
+    }
 
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:
             return 1;
+        case HarvestOutcome::readergone:
+            return 0;
         case HarvestOutcome::cancelled:
             say(err, "Cancelled searching!! Open output file to check results.");
-            return 130;
+            return 128 + (stopsignal != 0 ? static_cast<int>(stopsignal) : SIGINT);
         case HarvestOutcome::complete:
             break;
     }

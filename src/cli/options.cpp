@@ -2,6 +2,9 @@
 
 #include "common/strings.hpp"
 
+#include <getopt.h>
+#include <algorithm>
+
 namespace pellacot::cli {
 
 const char* const usageline = "usage: pellacot-cli [OPTIONS] -o OUTPUT MAILBOX...";
@@ -9,101 +12,199 @@ const char* const usageline = "usage: pellacot-cli [OPTIONS] -o OUTPUT MAILBOX..
 const char* const helptext =
     "usage: pellacot-cli [OPTIONS] -o OUTPUT MAILBOX...\n"
     "Collects the e-mail addresses between < and > in mail folder files (*.dbx or any\n"
-    "file) into one output file. A MAILBOX that is a folder stands for the *.dbx files in it.\n"
+    "file) into one output file. A MAILBOX that is a folder stands for the *.dbx files in it\n"
+    "(with --contacts: a Maildir or a folder of .eml files); - reads standard input.\n"
     "\n"
-    "  -o, --output FILE     the output file (required)\n"
-    "  -y, --overwrite       replace an existing output file\n"
-    "  -f, --filter FILE     use this filter file (.flt) instead of the default filter\n"
-    "      --item TEXT       add an item to the specific items and switch them on (repeatable)\n"
-    "      --no-doubles      switch the doubles filter off\n"
-    "      --longer N        length limit N and switch it on\n"
-    "      --no-longer       switch the length limit off\n"
-    "      --no-header       no \"E-mail Address\" header line\n"
-    "      --separator CODE  separator code (\"13&10\" default, \"44\" comma, \"\" nothing)\n"
-    "      --csv             comma-separated values: the separator is \"13&10\" whatever --separator says\n"
-    "      --excluded FILE   also write the excluded addresses, one per line, in the order excluded\n"
-    "  -q, --quiet           no progress and no summary\n"
-    "  -h, --help            this text\n"
-    "      --version         the version\n"
+    "  -o, --output FILE      the output file; - writes standard output\n"
+    "  -y, --overwrite        replace an existing output (and --excluded) file\n"
+    "  -f, --filter FILE      use this filter file (.flt) instead of the default filter\n"
+    "      --item TEXT        add an item to the specific items and switch them on (repeatable)\n"
+    "      --no-doubles       switch the doubles filter off\n"
+    "      --longer N         length limit N and switch it on\n"
+    "      --no-longer        switch the length limit off\n"
+    "      --no-header        no \"E-mail Address\" header line (txt format)\n"
+    "      --separator CODE   separator code (\"13&10\" default, \"44\" comma, \"\" nothing) (txt format)\n"
+    "      --csv              comma-separated values: the separator is \"13&10\" whatever --separator says\n"
+    "      --excluded FILE    also write the excluded addresses, one per line\n"
+    "  -c, --contacts         read the messages (.dbx by its structure, mbox, Maildir, .eml):\n"
+    "                         the addresses of the address headers with their names\n"
+    "  -b, --bodies           with --contacts, also addresses in the message texts\n"
+    "  -F, --format FORMAT    txt (default), lines, vcard, csv-thunderbird, csv-google,\n"
+    "                         csv-outlook, mutt, json\n"
+    "  -0, --null             addresses separated by NUL bytes (no header)\n"
+    "  -j, --jobs N           scan on N threads (default: the number of cores)\n"
+    "  -q, --quiet            no progress and no summary\n"
+    "  -h, --help             this text\n"
+    "  -V, --version          the version\n"
     "\n"
     "The default filter: specific items off, doubles on, longer than 35 characters excluded.\n"
-    "Exit status: 0 done, 1 a failure (message on stderr), 2 bad usage.\n";
+    "Exit status: 0 done (also when the reader of standard output went away), 1 a failure\n"
+    "(message on stderr), 2 bad usage, 129 hung up (SIGHUP), 130 interrupted (SIGINT),\n"
+    "143 terminated (SIGTERM).\n";
+
+const std::vector<std::string>& formatnames() {
+    static const std::vector<std::string> names = {"txt",        "lines",       "vcard", "csv-thunderbird",
+                                                   "csv-google", "csv-outlook", "mutt",  "json"};
+    return names;
+}
+
+namespace {
+
+enum LongOnly : int {
+    itemoption = 256,
+    nodoublesoption,
+    longeroption,
+    nolongeroption,
+    noheaderoption,
+    separatoroption,
+    csvoption,
+    excludedoption,
+};
+
+const option longoptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"overwrite", no_argument, nullptr, 'y'},
+    {"filter", required_argument, nullptr, 'f'},
+    {"item", required_argument, nullptr, itemoption},
+    {"no-doubles", no_argument, nullptr, nodoublesoption},
+    {"longer", required_argument, nullptr, longeroption},
+    {"no-longer", no_argument, nullptr, nolongeroption},
+    {"no-header", no_argument, nullptr, noheaderoption},
+    {"separator", required_argument, nullptr, separatoroption},
+    {"csv", no_argument, nullptr, csvoption},
+    {"excluded", required_argument, nullptr, excludedoption},
+    {"contacts", no_argument, nullptr, 'c'},
+    {"bodies", no_argument, nullptr, 'b'},
+    {"format", required_argument, nullptr, 'F'},
+    {"null", no_argument, nullptr, '0'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Leading ':' so that a missing value comes back as ':' rather than '?'.
+const char* const shortoptions = ":o:yf:cbF:0j:qhV";
+
+std::string optionname(int code, const char* written) {
+    if (code > 0 && code < 256) return std::string("-") + static_cast<char>(code);
+    for (const option* o = longoptions; o->name != nullptr; ++o)
+        if (o->val == code) return std::string("--") + o->name;
+    return written != nullptr ? written : "?";
+}
+
+}  // namespace
 
 std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& args) {
     Parsed parsed;
     Options& o = parsed.options;
-    bool onlymailboxes = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (onlymailboxes || arg.empty() || arg[0] != '-' || arg == "-") {
-            o.mailboxes.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlymailboxes = true;
-            continue;
-        }
-        // "--name=value" gives its value inline.
-        std::optional<std::string> inlinevalue;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string::npos) {
-                inlinevalue = arg.substr(eq + 1);
-                arg.resize(eq);
+
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.emplace_back("pellacot-cli");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
+    // getopt keeps its place in globals: start afresh for every parse.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int index = -1;
+        const int code = ::getopt_long(argc, argv.data(), shortoptions, longoptions, &index);
+        if (code == -1) break;
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (code) {
+            case 'o':
+                o.output = value;
+                break;
+            case 'y':
+                o.overwrite = true;
+                break;
+            case 'f':
+                o.filterfile = value;
+                break;
+            case itemoption:
+                o.changes.push_back({FilterChange::item, value});
+                break;
+            case nodoublesoption:
+                o.changes.push_back({FilterChange::nodoubles, {}});
+                break;
+            case longeroption:
+                if (!parsedecimal(value))
+                    return UsageError{"option --longer needs a whole number, not \"" +
+                                      abbreviatevalue(value) + "\""};
+                o.changes.push_back({FilterChange::longer, value});
+                break;
+            case nolongeroption:
+                o.changes.push_back({FilterChange::nolonger, {}});
+                break;
+            case noheaderoption:
+                o.header = false;
+                break;
+            case separatoroption:
+                o.separator = value;
+                break;
+            case csvoption:
+                o.csv = true;
+                break;
+            case excludedoption:
+                o.excludedfile = value;
+                break;
+            case 'c':
+                o.contacts = true;
+                break;
+            case 'b':
+                o.bodies = true;
+                break;
+            case 'F': {
+                const auto& names = formatnames();
+                if (std::find(names.begin(), names.end(), value) == names.end()) {
+                    std::string list;
+                    for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+                    return UsageError{"unknown format \"" + abbreviatevalue(value) + "\"; one of: " + list};
+                }
+                o.format = value;
+                break;
             }
-        }
-        const auto value = [&](std::string& out) -> bool {
-            if (inlinevalue) {
-                out = *inlinevalue;
-                return true;
+            case '0':
+                o.null = true;
+                break;
+            case 'j': {
+                const auto jobs = parsedecimal(value);
+                if (!jobs || *jobs < 1 || *jobs > 1024)
+                    return UsageError{"option --jobs needs a number from 1 to 1024, not \"" +
+                                      abbreviatevalue(value) + "\""};
+                o.jobs = static_cast<unsigned>(*jobs);
+                break;
             }
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        const auto flag = [&]() { return !inlinevalue.has_value(); };
-        std::string v;
-        if (arg == "-o" || arg == "--output") {
-            if (!value(o.output)) return UsageError{"option " + arg + " needs a file"};
-        } else if (arg == "-f" || arg == "--filter") {
-            if (!value(v)) return UsageError{"option " + arg + " needs a file"};
-            o.filterfile = v;
-        } else if (arg == "--item") {
-            if (!value(v)) return UsageError{"option --item needs a text"};
-            o.changes.push_back({FilterChange::item, v});
-        } else if (arg == "--longer") {
-            if (!value(v)) return UsageError{"option --longer needs a number"};
-            if (!parsedecimal(v))
-                return UsageError{"option --longer needs a whole number, not \"" + v + "\""};
-            o.changes.push_back({FilterChange::longer, v});
-        } else if (arg == "--separator") {
-            if (!value(o.separator)) return UsageError{"option --separator needs a code"};
-        } else if (arg == "--excluded") {
-            if (!value(v)) return UsageError{"option --excluded needs a file"};
-            o.excludedfile = v;
-        } else if ((arg == "-y" || arg == "--overwrite") && flag()) {
-            o.overwrite = true;
-        } else if (arg == "--no-doubles" && flag()) {
-            o.changes.push_back({FilterChange::nodoubles, {}});
-        } else if (arg == "--no-longer" && flag()) {
-            o.changes.push_back({FilterChange::nolonger, {}});
-        } else if (arg == "--no-header" && flag()) {
-            o.header = false;
-        } else if (arg == "--csv" && flag()) {
-            o.csv = true;
-        } else if ((arg == "-q" || arg == "--quiet") && flag()) {
-            o.quiet = true;
-        } else if ((arg == "-h" || arg == "--help") && flag()) {
-            parsed.action = Action::help;
-            return parsed;
-        } else if (arg == "--version" && flag()) {
-            parsed.action = Action::version;
-            return parsed;
-        } else {
-            return UsageError{"unknown option " + args[i]};
+            case 'q':
+                o.quiet = true;
+                break;
+            case 'h':
+                parsed.action = Action::help;
+                return parsed;
+            case 'V':
+                parsed.action = Action::version;
+                return parsed;
+            case ':':
+                return UsageError{"option " + optionname(optopt, argv[optind - 1]) + " needs a value"};
+            default:
+                if (optopt != 0 && optopt < 256)
+                    return UsageError{"unknown option -" + std::string(1, static_cast<char>(optopt))};
+                return UsageError{"unknown option " + abbreviatevalue(argv[optind - 1])};
         }
     }
+    for (int i = optind; i < argc; ++i) o.mailboxes.emplace_back(argv[i]);
+
     if (o.output.empty()) return UsageError{"the output file is missing (-o FILE)"};
     if (o.mailboxes.empty()) return UsageError{"no mailbox file given"};
+    if (std::count(o.mailboxes.begin(), o.mailboxes.end(), "-") > 1)
+        return UsageError{"standard input (-) can be read only once"};
+    if (o.bodies && !o.contacts) return UsageError{"--bodies reads message texts: give --contacts too"};
     return parsed;
 }
 

@@ -15,7 +15,7 @@ struct FilterChange {
 };
 
 struct Options {
-    std::string output;
+    std::string output;  // "-" is standard output
     bool overwrite = false;
     std::optional<std::string> filterfile;
     std::vector<FilterChange> changes;
@@ -23,8 +23,13 @@ struct Options {
     std::string separator = "13&10";
     bool csv = false;
     std::optional<std::string> excludedfile;
+    bool contacts = false;
+    bool bodies = false;
+    std::string format = "txt";
+    bool null = false;
+    unsigned jobs = 0;  // 0: one per core
     bool quiet = false;
-    std::vector<std::string> mailboxes;
+    std::vector<std::string> mailboxes;  // "-" is standard input
 };
 
 enum class Action { run, help, version };
@@ -38,8 +43,13 @@ struct UsageError {
     std::string message;
 };
 
-// Parses argv[1..]; a usage error says what was wrong.
+// Parses argv[1..] with getopt_long: short options combine (-qy, -oFILE),
+// long ones take --name=value or --name value, options and mailboxes mix,
+// and "--" ends the options. A usage error says what was wrong.
 std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& args);
+
+// The format names --format takes, in the order --help lists them.
+const std::vector<std::string>& formatnames();
 
 extern const char* const usageline;
 extern const char* const helptext;

@@ -11,6 +11,13 @@ std::string abbreviate(std::string_view text, std::uint16_t limit) {
     return "..." + std::string(text.substr(text.size() - (limit - 3u)));
 }
 
+std::string abbreviatevalue(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string reversestring(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
 
 std::size_t lastpos(std::string_view sub, std::string_view text) {

@@ -15,6 +15,10 @@ std::string abbreviate(std::string_view text, std::uint16_t limit);
 
 std::string reversestring(std::string_view text);
 
+// A user's value as a message shows it: whole when short, else its first
+// `limit` bytes (never cutting a UTF-8 character) and "...".
+std::string abbreviatevalue(std::string_view text, std::size_t limit = 60);
+
 // 1-based start of the last occurrence of sub in text; 0 when absent or sub is empty.
 std::size_t lastpos(std::string_view sub, std::string_view text);
 

@@ -10,9 +10,12 @@
 #include "output/separator.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace pellacot {
 
@@ -38,6 +41,14 @@ std::optional<FileIdentity> identityof(const std::string& path) {
     return FileIdentity{st.st_dev, st.st_ino, filenamepart(path)};
 }
 
+// A standard stream redirected to or from a file names that file; a pipe or
+// a terminal names nothing another path could name.
+std::optional<FileIdentity> identityofstream(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, {}};
+}
+
 bool sameidentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
     return a && b && *a == *b;
 }
@@ -49,21 +60,20 @@ bool isregularfile(const std::string& path) {
 
 HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
 
-// A user's text inside a message: cut so that a huge value stays readable.
-std::string echo(std::string_view text) {
-    constexpr std::size_t limit = 60;
-    if (text.size() <= limit) return std::string(text);
-    return std::string(text.substr(0, limit)) + "...";
-}
-
 // The output or the excluded file: each append on disk at once, or gathered
 // into large writes. Gathered bytes only ever hold whole entries, so a file
 // whose last write fails (and is cut back) still ends after a whole entry.
+// Standard output is always gathered; a reader that went away shows as
+// readergone rather than as a failure.
 class EntryFile {
 public:
     bool open(const std::string& path, bool eachentry) {
         eachentry_ = eachentry;
         return appender_.open(path);
+    }
+    void openstandardoutput() {
+        eachentry_ = false;
+        stream_ = STDOUT_FILENO;
     }
     bool append(std::string_view bytes) {
         if (eachentry_) return appender_.append(bytes);
@@ -72,21 +82,40 @@ public:
     }
     bool flush() {
         if (buffer_.empty()) return true;
-        const bool written = appender_.append(buffer_);
+        const bool written = stream_ >= 0 ? writestream() : appender_.append(buffer_);
         buffer_.clear();
         return written;
     }
     bool close() {
         const bool flushed = flush();
+        if (stream_ >= 0) {
+            stream_ = -1;
+            return flushed;
+        }
         return appender_.close() && flushed;
     }
-    bool isopen() const { return appender_.isopen(); }
+    bool isopen() const { return stream_ >= 0 || appender_.isopen(); }
+    bool readergone() const { return readergone_; }
 
 private:
+    bool writestream() {
+        std::string_view rest = buffer_;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(stream_, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EPIPE) readergone_ = true;
+            if (n <= 0) return false;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
     static constexpr std::size_t flushsize = 1 << 20;
     FileAppender appender_;
+    int stream_ = -1;
     std::string buffer_;
     bool eachentry_ = true;
+    bool readergone_ = false;
 };
 
 class Job : public ScanSink {
@@ -113,6 +142,9 @@ private:
     }
     bool failfile(std::string message, const std::string& mailbox = {}) {
         return fail({ErrorKind::failure, std::move(message), mailbox});
+    }
+    bool isstandardstream(const std::string& path) const {
+        return request_.standardstreams && path == standardstream;
     }
     bool checkmailboxes();
     bool createfiles();
@@ -158,9 +190,11 @@ bool Job::address(std::string_view token, std::string_view lower) {
 
     const std::string address(lower);
     line_.assign(address).append(separator_);
-    if (!output_.append(line_))
+    if (!output_.append(line_)) {
+        if (output_.readergone()) return false;
         return failfile("Error: Unable to write to output-file: " + request_.outputpath +
                         "... probably out of diskspace or read-only folder.");
+    }
     events_.found(address);
     ++result_.kept;
     if (temporary_.isopen()) {
@@ -180,11 +214,14 @@ bool Job::checkmailboxes() {
     for (const std::string& path : request_.mailboxes) {
         MailboxFile probe;
         MailboxFile& mailbox = sizes_.empty() ? mailbox_ : probe;
-        if (!mailbox.open(path)) return failfile("Error: Unable to read dbx-file: " + path);
+        const bool standardinput = isstandardstream(path);
+        if (!(standardinput ? mailbox.openstandardinput() : mailbox.open(path)))
+            return failfile("Error: Unable to read dbx-file: " + path);
         const auto size = mailbox.size();
         if (!size) return failfile("Error: Unable to read dbx-file: " + path);
         events_.mailboxopened(path, *size);
-        if (pathsize(path) == 0) return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        if (standardinput ? *size == 0 : pathsize(path) == 0)
+            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
         sizes_.push_back(*size);
         if (&mailbox == &probe && !probe.close())
             return failfile("Fatal Error: Unable to close dbx-file: " + path +
@@ -195,9 +232,14 @@ bool Job::checkmailboxes() {
 
 bool Job::createfiles() {
     const std::string& output = request_.outputpath;
-    if (!createoutputfile(output, request_.header) || !output_.open(output, request_.writeeachaddress))
+    const bool header = request_.header && request_.format == OutputFormat::txt;
+    if (isstandardstream(output)) {
+        output_.openstandardoutput();
+        if (header) output_.append(std::string(headerline) + std::string(crlf));
+    } else if (!createoutputfile(output, header) || !output_.open(output, request_.writeeachaddress)) {
         return failfile("Error: Unable to write to output-file: " + output +
                         "... please enter a valid path... see input data!");
+    }
     if (!temporarypath_.empty()) {
         temporarycreated_ = writewholefile(temporarypath_, {});
         if (!temporarycreated_ || !temporary_.open(temporarypath_, request_.writeeachaddress))
@@ -216,7 +258,7 @@ bool Job::createfiles() {
 // that was written is reported, as its last bytes may not have reached it.
 bool Job::closeoutputs() {
     bool ok = true;
-    if (output_.isopen() && !output_.close())
+    if (output_.isopen() && !output_.close() && !output_.readergone())
         ok = failfile("Error: Unable to write to output-file: " + request_.outputpath +
                       "... probably out of diskspace or read-only folder.");
     if (temporary_.isopen() && !temporary_.close() && ok)
@@ -224,7 +266,7 @@ bool Job::closeoutputs() {
                       "... probably out of diskspace or read-only folder.");
     if (excludedfile_.isopen() && !excludedfile_.close() && ok)
         ok = failfile("Unable to write to " + *request_.excludedpath);
-    return ok;
+    return ok && !output_.readergone();
 }
 
 void Job::removetemporary() {
@@ -236,7 +278,17 @@ HarvestResult Job::run() {
         fail(std::move(*refusal));
         return result_;
     }
-    separator_ = *parseseparator(request_.separatorcode);
+    switch (request_.format) {
+        case OutputFormat::txt:
+            separator_ = *parseseparator(request_.separatorcode);
+            break;
+        case OutputFormat::lines:
+            separator_ = "\n";
+            break;
+        case OutputFormat::nul:
+            separator_.assign(1, '\0');
+            break;
+    }
     if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
@@ -249,7 +301,7 @@ HarvestResult Job::run() {
     }
 
     std::int64_t total = 0;
-    for (const auto size : sizes_) total += size;
+    for (const auto size : sizes_) total = size < 0 || total < 0 ? -1 : total + size;
     events_.scanning(total);
 
     // The last mailbox stays open until the run closes, as a window shows it.
@@ -265,9 +317,15 @@ HarvestResult Job::run() {
             break;
         }
         events_.mailboxstarted(i, mailboxpath);
-        end = scanmailbox(mailbox, sizes_[i], *this);
-        offset_ += sizes_[i];
+        // Standard input from a pipe is read to its end.
+        end =
+            scanmailbox(mailbox, sizes_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : sizes_[i], *this);
+        offset_ += std::max<std::int64_t>(sizes_[i], 0);
         if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
+        if (end == ScanEnd::stopped && output_.readergone()) {
+            result_.outcome = HarvestOutcome::readergone;
+            break;
+        }
         if (end == ScanEnd::readfailed || end == ScanEnd::stopped) {
             result_.outcome = HarvestOutcome::failed;
             break;
@@ -287,8 +345,10 @@ HarvestResult Job::run() {
     if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
         result_.outcome = HarvestOutcome::cancelled;
 
-    if (!closeoutputs()) result_.outcome = HarvestOutcome::failed;
-    if (result_.outcome != HarvestOutcome::failed) events_.scanended(result_.outcome, result_.kept);
+    if (!closeoutputs())
+        result_.outcome = output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
+    if (result_.outcome == HarvestOutcome::complete || result_.outcome == HarvestOutcome::cancelled)
+        events_.scanended(result_.outcome, result_.kept);
     events_.closing();
     if (!mailbox.close())
         failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
@@ -306,13 +366,16 @@ std::string temporarypathof(const HarvestRequest& request) {
 
 std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     if (!parseseparator(request.separatorcode))
-        return inputerror("Malformed separator code \"" + echo(request.separatorcode) +
+        return inputerror("Malformed separator code \"" + abbreviatevalue(request.separatorcode) +
                           "\": give one or two decimal character codes, like 44 or 13&10");
     if (request.mailboxes.empty() || std::any_of(request.mailboxes.begin(), request.mailboxes.end(),
                                                  [](const std::string& m) { return m.empty(); }))
         return inputerror("You forgot to give a dbx-file... please check input!");
+    const auto isstream = [&](const std::string& path) {
+        return request.standardstreams && path == standardstream;
+    };
     for (const std::string& mailbox : request.mailboxes)
-        if (pathkind(mailbox) != PathKind::file) {
+        if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file) {
             HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
             error.mailbox = mailbox;
             return error;
@@ -323,8 +386,9 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     // Writing the output, excluded or temporary file over a file the run
     // reads, or one over another, would destroy the user's file.
     std::vector<std::optional<FileIdentity>> readfiles;
-    for (const std::string& mailbox : request.mailboxes) readfiles.push_back(identityof(mailbox));
-    const auto outputid = identityof(output);
+    for (const std::string& mailbox : request.mailboxes)
+        readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
+    const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
     for (const auto& mailbox : readfiles)
         if (sameidentity(outputid, mailbox))
             return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
@@ -361,18 +425,24 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
 
     // A device or a pipe might never take the bytes (or wait for ever), and a
     // folder cannot take them at all.
-    for (const std::string* path : {&output, request.excludedpath ? &*request.excludedpath : nullptr}) {
-        if (path == nullptr || pathkind(*path) == PathKind::missing) continue;
-        if (!isregularfile(*path))
+    if (!isstream(output) && pathkind(output) != PathKind::missing) {
+        if (!isregularfile(output))
             return HarvestError{ErrorKind::failure,
-                                "Error: Unable to write to output-file: " + *path +
+                                "Error: Unable to write to output-file: " + output +
                                     "... please enter a valid path... see input data!",
                                 {}};
-        if (!request.overwrite) return inputerror(*path + " already exists; give -y to overwrite it");
+        if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
+    }
+    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing) {
+        const std::string& excluded = *request.excludedpath;
+        if (!isregularfile(excluded))
+            return HarvestError{
+                ErrorKind::failure, "Unable to write to " + excluded + ": it is no regular file", {}};
+        if (!request.overwrite) return inputerror(excluded + " already exists; give -y to overwrite it");
     }
 
     if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
-        return inputerror("The length limit \"" + echo(request.filter.longerthan) +
+        return inputerror("The length limit \"" + abbreviatevalue(request.filter.longerthan) +
                           "\" is not a whole number... please check the exclude filter!");
     return std::nullopt;
 }

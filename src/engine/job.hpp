@@ -18,6 +18,16 @@ namespace pellacot {
 
 // The temporary file a window run keeps beside its output.
 inline constexpr const char* temporaryname = "autoremove.tmp";
+// With standardstreams, the mailbox "-" is standard input and the output "-"
+// standard output.
+inline constexpr std::string_view standardstream = "-";
+
+// What each kept address becomes in the output.
+enum class OutputFormat {
+    txt,    // the optional header line, then every address followed by the separator
+    lines,  // one address a line (LF), no header
+    nul,    // every address followed by a NUL byte, no header
+};
 
 struct HarvestRequest {
     // Mailbox files, scanned in this order into one output.
@@ -25,6 +35,8 @@ struct HarvestRequest {
     std::string outputpath;
     std::string separatorcode = "13&10";
     bool header = true;
+    OutputFormat format = OutputFormat::txt;
+    bool standardstreams = false;
     ExcludeFilter filter;
     // Where the temporary file autoremove.tmp lives during the run, holding
     // the kept addresses; empty for none (the doubles are judged in memory
@@ -55,10 +67,11 @@ struct HarvestError {
 };
 
 enum class HarvestOutcome {
-    refused,    // a check or a failure before the scan began
-    complete,   // every mailbox read to its end
-    cancelled,  // stopped by the front end
-    failed,     // a failure during the scan or at its end
+    refused,     // a check or a failure before the scan began
+    complete,    // every mailbox read to its end
+    cancelled,   // stopped by the front end
+    failed,      // a failure during the scan or at its end
+    readergone,  // standard output was closed by its reader (a pipe into head): not a failure
 };
 
 struct HarvestResult {
@@ -82,7 +95,8 @@ public:
         (void)path;
         (void)size;
     }
-    // The output files exist; the scan of `total` bytes begins.
+    // The output files exist; the scan of `total` bytes begins (-1 when
+    // standard input is a pipe, whose size nobody knows).
     virtual void scanning(std::int64_t total) { (void)total; }
     virtual void mailboxstarted(std::size_t index, const std::string& path) {
         (void)index;

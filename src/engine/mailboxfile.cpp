@@ -27,9 +27,21 @@ bool MailboxFile::open(const std::string& path) {
     return true;
 }
 
+bool MailboxFile::openstandardinput() {
+    if (fd_ >= 0) close();
+    fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::int64_t> MailboxFile::size() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 

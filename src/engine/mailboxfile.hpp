@@ -24,8 +24,12 @@ public:
     ~MailboxFile() override;
 
     bool open(const std::string& path);
+    // Standard input (a copy of descriptor 0): a regular file, or a pipe or
+    // terminal read to its end.
+    bool openstandardinput();
     bool isopen() const { return fd_ >= 0; }
-    // Size of the open file, taken from the file itself.
+    // Size of the open file, taken from the file itself; -1 for a pipe or
+    // a terminal, which has none.
     std::optional<std::int64_t> size() const;
     long read(char* buffer, std::size_t size) override;
     bool close();

@@ -2,50 +2,43 @@
 
 #include "common/strings.hpp"
 #include "engine/mailboxfile.hpp"
+#include "engine/tokenizer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace pellacot {
 
 namespace {
 
-// Byte classes inside a token: a byte an address may hold, a byte that
-// rules the token out, and the two brackets.
-enum : unsigned char { addressbyte, otherbyte, openbracket, closebracket };
+// The file is read in large pieces (few system calls) and handed out in
+// blocks of scanblocksize, so that where a scan ends, and when it pumps and
+// reports progress, is exactly as if every block were read on its own.
+constexpr std::size_t readsize = 256 * scanblocksize;
 
-constexpr std::array<unsigned char, 256> makeclasses() {
-    std::array<unsigned char, 256> classes{};
-    for (auto& c : classes) c = otherbyte;
-    for (int c = 'a'; c <= 'z'; ++c) classes[c] = addressbyte;
-    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = addressbyte;
-    for (int c = '0'; c <= '9'; ++c) classes[c] = addressbyte;
-    classes['-'] = classes['.'] = classes['_'] = classes['@'] = addressbyte;
-    classes['<'] = openbracket;
-    classes['>'] = closebracket;
-    return classes;
-}
-
-constexpr auto byteclass = makeclasses();
-
-inline unsigned char classof(char c) { return byteclass[static_cast<unsigned char>(c)]; }
-
-// Reads up to one whole block; short only at the end of the file.
-long readblock(BlockReader& reader, char* buffer) {
+// Fills the buffer up to `wanted` bytes; short only at the end of the file.
+// After a failed read the whole blocks read before it still come back (a
+// block-by-block scan would have handed them out) and `failed` is set.
+std::size_t readpiece(BlockReader& reader, char* buffer, std::size_t wanted, bool& failed) {
     std::size_t filled = 0;
-    while (filled < scanblocksize) {
-        const long n = reader.read(buffer + filled, scanblocksize - filled);
-        if (n < 0) return -1;
+    while (filled < wanted) {
+        const long n = reader.read(buffer + filled, wanted - filled);
+        if (n < 0) {
+            failed = true;
+            return filled - filled % scanblocksize;
+        }
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
-    return static_cast<long>(filled);
+    return filled;
 }
 
 }  // namespace
 
-// The address rules after the byte test, for a token known to hold only address bytes.
-static bool isaddressshape(std::string_view s) {
+bool isaddressshape(std::string_view s) {
     const auto at = s.find('@');
     if (at == std::string_view::npos || at == 0) return false;
     const auto firstdot = s.find('.');
@@ -57,82 +50,56 @@ static bool isaddressshape(std::string_view s) {
 
 bool isaddress(std::string_view s) {
     for (const char c : s)
-        if (classof(c) != addressbyte) return false;
+        if (scanbytes::classof(c) != scanbytes::addressbyte) return false;
     return isaddressshape(s);
 }
 
 ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink) {
-    std::array<char, scanblocksize> block;
+    std::vector<char> piece(readsize);
     std::int64_t position = 0;
-    // The open token, if any. Once it holds a byte that no address may hold it
-    // stops growing: it can only be dropped, so only its end is looked for.
-    bool intoken = false;
-    bool spoilt = false;
-    std::string token;
-    std::string lower;
-
-    const auto opentoken = [&]() {
+    // The scan ends at the first block boundary at or past filesize.
+    const std::int64_t blocks = filesize / static_cast<std::int64_t>(scanblocksize) +
+                                (filesize % static_cast<std::int64_t>(scanblocksize) != 0 ? 1 : 0);
+    const std::int64_t limit =
+        blocks > std::numeric_limits<std::int64_t>::max() / static_cast<std::int64_t>(scanblocksize)
+            ? std::numeric_limits<std::int64_t>::max()
+            : std::max<std::int64_t>(blocks, 1) * static_cast<std::int64_t>(scanblocksize);
+    std::size_t piecelength = 0;
+    std::size_t pieceoffset = 0;
+    bool readfailed = false;
+    Tokenizer tokenizer;
+    // Pumped before every token, never between the bytes of one.
+    const auto onopen = [&]() {
         sink.pump();
-        intoken = true;
-        spoilt = false;
-        token.clear();
         return !sink.cancelled();
+    };
+    const auto ontoken = [&](std::string_view token, std::string_view lower) {
+        return sink.address(token, lower);
     };
 
     for (;;) {
-        const long length = readblock(reader, block.data());
-        if (length < 0) return ScanEnd::readfailed;
+        if (pieceoffset == piecelength) {
+            if (readfailed) return ScanEnd::readfailed;
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(readsize, limit - position));
+            piecelength = readpiece(reader, piece.data(), wanted, readfailed);
+            pieceoffset = 0;
+            if (piecelength == 0 && readfailed) return ScanEnd::readfailed;
+        }
+        const auto length = static_cast<long>(std::min(scanblocksize, piecelength - pieceoffset));
         if (length == 0) return ScanEnd::endoffile;
+        const char* const block = piece.data() + pieceoffset;
+        pieceoffset += static_cast<std::size_t>(length);
 
         sink.pump();
         if (sink.cancelled()) return ScanEnd::cancelled;
 
-        const char* p = block.data();
-        const char* const end = p + length;
-        while (p < end) {
-            if (!intoken) {
-                p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-                if (p == nullptr) break;
-                ++p;
-                if (!opentoken()) return ScanEnd::cancelled;
-                continue;
-            }
-            if (spoilt) {
-                // Only a bracket can end a spoilt token: find the first of either.
-                const auto n = static_cast<std::size_t>(end - p);
-                const char* close = static_cast<const char*>(std::memchr(p, '>', n));
-                const char* limit = close != nullptr ? close : end;
-                const char* open =
-                    static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(limit - p)));
-                p = open != nullptr ? open : limit;
-            } else {
-                const char* run = p;
-                while (p < end && classof(*p) == addressbyte) ++p;
-                token.append(run, p);
-            }
-            if (p == end) break;
-            switch (classof(*p++)) {
-                case openbracket:
-                    // This '<' drops what was collected and opens the next token.
-                    if (!opentoken()) return ScanEnd::cancelled;
-                    break;
-                case closebracket:
-                    intoken = false;
-                    // Most clean tokens are tags such as <html>: without an '@'
-                    // they cannot pass, so they are not even lower-cased.
-                    if (!spoilt && token.find('@') != std::string::npos) {
-                        lower.resize(token.size());
-                        for (std::size_t i = 0; i < token.size(); ++i) {
-                            const char c = token[i];
-                            lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-                        }
-                        if (isaddressshape(lower) && !sink.address(token, lower)) return ScanEnd::stopped;
-                    }
-                    break;
-                default:
-                    spoilt = true;
-                    break;
-            }
+        switch (tokenizer.feed(block, block + length, onopen, ontoken)) {
+            case Tokenizer::Stop::open:
+                return ScanEnd::cancelled;
+            case Tokenizer::Stop::token:
+                return ScanEnd::stopped;
+            case Tokenizer::Stop::none:
+                break;
         }
 
         position += length;

@@ -68,11 +68,19 @@ TEST(LastPos, GivesTheOneBasedStartOfTheLastOccurrence) {
         std::string text;
         std::size_t expected;
     } const cases[] = {
-        {".", "ab.cd.e", 6}, {".", "abc", 0},   {".", "", 0},     {"abc", "", 0},
-        {"", "abc", 0},      {"", "", 0},       {".", ".abc", 1}, {".", "abc.", 4},
-        {"ab", "abxab", 4},  {"aa", "aaa", 2},  // overlapping: the last start, not the last non-overlapping
-                                                // one
-        {"abcd", "abc", 0},  {"abc", "abc", 1},
+        {".", "ab.cd.e", 6},
+        {".", "abc", 0},
+        {".", "", 0},
+        {"abc", "", 0},
+        {"", "abc", 0},
+        {"", "", 0},
+        {".", ".abc", 1},
+        {".", "abc.", 4},
+        {"ab", "abxab", 4},
+        {"aa", "aaa", 2},  // overlapping: the last start, not the last non-overlapping
+                           // one
+        {"abcd", "abc", 0},
+        {"abc", "abc", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("sub '" + c.sub + "' text '" + c.text + "'");
@@ -171,6 +179,15 @@ TEST(ParseInt32, ReadsDecimalAndHexadecimalFormsWithinThirtyTwoBits) {
         SCOPED_TRACE("'" + c.text + "'");
         EXPECT_EQ(parseint32(c.text), c.expected);
     }
+}
+
+TEST(AbbreviateValue, KeepsShortTextsAndCutsLongOnesOnACharacter) {
+    EXPECT_EQ(abbreviatevalue("35"), "35");
+    EXPECT_EQ(abbreviatevalue(std::string(60, 'x')), std::string(60, 'x'));
+    EXPECT_EQ(abbreviatevalue(std::string(100000000, '9')), std::string(60, '9') + "...");
+    // "ü" is two bytes; a cut inside it moves before it.
+    EXPECT_EQ(abbreviatevalue("abcü", 4), "abc...");
+    EXPECT_EQ(abbreviatevalue("abcüd", 5), "abcü...");
 }
 
 }  // namespace
