@@ -317,9 +317,11 @@ HarvestResult Job::run() {
             break;
         }
         events_.mailboxstarted(i, mailboxpath);
-        // Standard input from a pipe is read to its end.
-        end =
-            scanmailbox(mailbox, sizes_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : sizes_[i], *this);
+        // Standard input from a pipe is read to its end. A window reads block
+        // by block, so that it follows a file that changes under it at once;
+        // a command line reads far ahead.
+        const std::int64_t size = sizes_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : sizes_[i];
+        end = scanmailbox(mailbox, size, *this, request_.writeeachaddress ? scanblocksize : largereadsize);
         offset_ += std::max<std::int64_t>(sizes_[i], 0);
         if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
         if (end == ScanEnd::stopped && output_.readergone()) {

@@ -14,11 +14,6 @@ namespace pellacot {
 
 namespace {
 
-// The file is read in large pieces (few system calls) and handed out in
-// blocks of scanblocksize, so that where a scan ends, and when it pumps and
-// reports progress, is exactly as if every block were read on its own.
-constexpr std::size_t readsize = 256 * scanblocksize;
-
 // Fills the buffer up to `wanted` bytes; short only at the end of the file.
 // After a failed read the whole blocks read before it still come back (a
 // block-by-block scan would have handed them out) and `failed` is set.
@@ -54,7 +49,11 @@ bool isaddress(std::string_view s) {
     return isaddressshape(s);
 }
 
-ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink) {
+ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink, std::size_t readsize) {
+    // Whatever the size of a read, the bytes are handed out in blocks of
+    // scanblocksize, so that where a scan ends, and when it pumps and reports
+    // progress, is as if every block were read on its own.
+    readsize = std::max(scanblocksize, readsize - readsize % scanblocksize);
     std::vector<char> piece(readsize);
     std::int64_t position = 0;
     // The scan ends at the first block boundary at or past filesize.

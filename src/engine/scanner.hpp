@@ -36,8 +36,13 @@ enum class ScanEnd {
 };
 
 // Scans until the first block boundary at or past filesize (the size taken
-// when the file was opened) or a read that delivers nothing.
-ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink);
+// when the file was opened) or a read that delivers nothing. readsize: how
+// much is read at once (a multiple of the block size). One block a read sees
+// a file that changes during the scan block by block; larger reads cost fewer
+// system calls but see such a change only at their next read.
+inline constexpr std::size_t largereadsize = 256 * scanblocksize;
+ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink,
+                    std::size_t readsize = scanblocksize);
 
 // The address test on a lower-cased token.
 bool isaddress(std::string_view s);

@@ -1,7 +1,7 @@
 #include "engine/scanner.hpp"
 
-#include "support/tempfolder.hpp"
 #include "engine/mailboxfile.hpp"
+#include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,27 @@ private:
     std::string text_;
     std::size_t chunk_;
     int failat_;
+    std::size_t at_ = 0;
+};
+
+// Hands out a text in reads of at most `chunk` bytes and fails on the medium
+// at byte `failoffset`: the reads before it end there, the next one fails.
+class FailingReader : public BlockReader {
+public:
+    FailingReader(std::string text, std::size_t chunk, std::size_t failoffset)
+        : text_(std::move(text)), chunk_(chunk), failoffset_(failoffset) {}
+    long read(char* buffer, std::size_t size) override {
+        if (at_ >= failoffset_) return -1;
+        const std::size_t n = std::min({size, chunk_, text_.size() - at_, failoffset_ - at_});
+        std::memcpy(buffer, text_.data() + at_, n);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t failoffset_;
     std::size_t at_ = 0;
 };
 
@@ -255,6 +276,43 @@ TEST_F(ScannerTest, ShortReadsGiveTheSameResultAsWholeBlocks) {
     ASSERT_EQ(scanmailbox(piecereader, static_cast<std::int64_t>(bytes.size()), pieces), ScanEnd::endoffile);
     EXPECT_EQ(pieces.tokens, whole.tokens);
     EXPECT_EQ(pieces.positions, whole.positions);
+}
+
+// Reading far ahead changes nothing a scan hands out: the same addresses,
+// progress, pumps and end as reading block by block, also when the size
+// taken is too small, reads come short or a read fails part-way.
+TEST_F(ScannerTest, LargeReadsHandOutWhatBlockReadsDo) {
+    std::string bytes;
+    for (int i = 0; i < 9000; ++i)
+        bytes += "To: <User" + std::to_string(i) + "@Example.org>, <x y@z.org>\r\n";
+    const auto total = static_cast<std::int64_t>(bytes.size());
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        std::size_t chunk;
+        std::size_t failoffset;
+    } const cases[] = {
+        {"whole file", total, SIZE_MAX, SIZE_MAX},
+        {"size taken too small", total / 3, SIZE_MAX, SIZE_MAX},
+        {"short reads", total, 5000, SIZE_MAX},
+        {"the medium fails after several blocks", total, 10000, 30000},
+        {"the medium fails at once", total, SIZE_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink blocks;
+        FailingReader blockreader(bytes, c.chunk, c.failoffset);
+        const ScanEnd blockend = scanmailbox(blockreader, c.size, blocks, scanblocksize);
+        for (const std::size_t readsize : {largereadsize, 3 * scanblocksize + 5}) {
+            RecordingSink large;
+            FailingReader largereader(bytes, c.chunk, c.failoffset);
+            EXPECT_EQ(scanmailbox(largereader, c.size, large, readsize), blockend);
+            EXPECT_EQ(large.tokens, blocks.tokens);
+            EXPECT_EQ(large.positions, blocks.positions);
+            EXPECT_EQ(large.pumps, blocks.pumps);
+        }
+        if (c.failoffset > 0) EXPECT_FALSE(blocks.tokens.empty());
+    }
 }
 
 TEST_F(ScannerTest, AFailedReadEndsTheScanAsAReadFailure) {
