@@ -254,8 +254,11 @@ std::string isoutc(std::int64_t seconds) {
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
 
     char text[64];
-    const char* yearformat = (year >= 0 && year <= 9999) ? "%04lld" : "%+06lld";
-    int n = std::snprintf(text, sizeof text, yearformat, static_cast<long long>(year));
+    // Four digits for 0000..9999; a sign and at least four digits beyond.
+    const long long absyear = year < 0 ? -static_cast<long long>(year) : static_cast<long long>(year);
+    int n = (year >= 0 && year <= 9999)
+                ? std::snprintf(text, sizeof text, "%04lld", absyear)
+                : std::snprintf(text, sizeof text, "%c%04lld", year < 0 ? '-' : '+', absyear);
     std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "-%02lld-%02lldT%02lld:%02lld:%02lldZ",
                   static_cast<long long>(month), static_cast<long long>(day),
                   static_cast<long long>(second / 3600), static_cast<long long>(second / 60 % 60),

@@ -52,7 +52,8 @@ NameParts splitname(std::string_view name);
 bool isaddresslike(std::string_view name);
 
 // Seconds since 1970-01-01 UTC as "YYYY-MM-DDTHH:MM:SSZ"; years outside
-// 0000..9999 in the expanded form with a sign ("+12345-01-01T00:00:00Z").
+// 0000..9999 in the expanded form with a sign ("+10000-01-01T00:00:00Z",
+// "-0001-12-31T23:59:59Z").
 std::string isoutc(std::int64_t seconds);
 
 }  // namespace pellacot

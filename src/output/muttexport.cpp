@@ -2,6 +2,12 @@
 // (backslash escapes, "$" variables, backquoted commands, "#" comments,
 // quotes kept as they are for alias), then the RFC 822 address parser
 // (quoted display name with backslash escapes).
+//
+// The usual line is  alias key "Name" <address>.  A name holding an "@" is
+// written after the address as a comment instead,  alias key address (Name),
+// the form mutt's manual shows: abook's mutt import takes the first "@" of
+// the line for the address and would otherwise file the contact under the
+// name. mutt reads both forms alike.
 
 #include "output/exportparts.hpp"
 #include "output/exporttext.hpp"
@@ -73,8 +79,12 @@ void appendmutt(const Contact& contact, std::set<std::string>& used, std::string
     const std::string name = showcontrols(repairutf8(contact.name), ControlKeep::tab);
 
     std::string value;
-    if (name.find_first_not_of(" \t") != std::string::npos) value = quoted(name) + " ";
-    value += "<" + address + ">";
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        value = "<" + address + ">";
+    else if (name.find('@') != std::string::npos && name.find_first_of("\"<>()\\") == std::string::npos)
+        value = address + " (" + name + ")";  // nothing in the name needs escaping in a comment
+    else
+        value = quoted(name) + " <" + address + ">";
     out += "alias " + key + " " + configtext(value) + "\n";
 }
 
