@@ -6,8 +6,11 @@
 //     ExportWriter writer(format, exportencoding(format, contacts));
 //     std::string bytes;
 //     writer.begin(bytes);
-//     for (const auto& c : contacts) writer.add(c, bytes);
+//     for (const auto& c : contacts)
+//         if (!writer.add(c, bytes)) ...;  // only a Windows-1252 writer can refuse
 //     writer.end(bytes);
+//
+// exportcontacts() does all of this for a whole list.
 //
 // Any byte in a name is handled: text that is not UTF-8 is repaired
 // (see repairutf8), characters a format cannot carry are escaped, quoted or

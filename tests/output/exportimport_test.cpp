@@ -3,6 +3,7 @@
 // CSV presets read back column by column.
 
 #include "output/contactuid.hpp"
+#include "output/exporttext.hpp"
 #include "output/exportwriter.hpp"
 
 #include "output/exportcases.hpp"
@@ -14,6 +15,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,76 @@ using testing::readbytes;
 using testing::runprogram;
 using testing::TempFolder;
 using testing::writebytes;
+
+// Names built from the characters that need care in some format.
+std::vector<Contact> awkwardcontacts(unsigned seed, int count) {
+    static const std::vector<std::string> pieces = {"\"",
+                                                    "\\",
+                                                    "$",
+                                                    "`",
+                                                    "#",
+                                                    "'",
+                                                    "(",
+                                                    ")",
+                                                    ",",
+                                                    ";",
+                                                    ":",
+                                                    "<",
+                                                    ">",
+                                                    "@",
+                                                    " ",
+                                                    "\t",
+                                                    "\r",
+                                                    "\n",
+                                                    std::string(1, '\0'),
+                                                    "\x1b",
+                                                    "{",
+                                                    "}",
+                                                    "%",
+                                                    "!",
+                                                    "=",
+                                                    "a",
+                                                    "Z",
+                                                    "9",
+                                                    "\xC3\xBC",
+                                                    "\xE5\xB1\xB1",
+                                                    "\xE9",
+                                                    "\xFF",
+                                                    "\\n",
+                                                    "\\,",
+                                                    "$HOME",
+                                                    "${X}",
+                                                    "\r\n",
+                                                    "=?utf-8?q?x?="};
+    std::mt19937 random(seed);
+    std::vector<Contact> contacts;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k) name += pieces[random() % pieces.size()];
+        contacts.push_back({"f" + std::to_string(i) + "@example.com", name, 1, {}, {}});
+    }
+    return contacts;
+}
+
+// The name and address of a line mutt prints for an alias: "address",
+// "Name <address>" or "\"Quoted \\\"Name\\\"\" <address>".
+std::pair<std::string, std::string> splitmuttline(const std::string& line) {
+    if (line.empty() || line.back() != '>') return {"", line};
+    const auto open = line.rfind(" <");
+    if (open == std::string::npos) return {"", line};
+    std::string name = line.substr(0, open);
+    const std::string address = line.substr(open + 2, line.size() - open - 3);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        std::string unquoted;
+        for (std::size_t k = 1; k + 1 < name.size(); ++k) {
+            if (name[k] == '\\') ++k;
+            unquoted += name[k];
+        }
+        name = unquoted;
+    }
+    return {name, address};
+}
 
 #define REQUIRE_PROGRAM(name) \
     if (!findprogram(name)) GTEST_SKIP() << name " is not installed (Debian package " name ")"
@@ -171,22 +243,7 @@ TEST_F(RealImport, MuttExpandsEveryAliasToItsNameAndAddress) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.contact.address);
-        // mutt prints "address", "Name <address>" or "\"Quoted \\\"Name\\\"\" <address>".
-        std::string name, address = lines[i];
-        if (!address.empty() && address.back() == '>') {
-            const auto open = address.rfind(" <");
-            ASSERT_NE(open, std::string::npos) << address;
-            name = address.substr(0, open);
-            address = address.substr(open + 2, address.size() - open - 3);
-            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-                std::string unquoted;
-                for (std::size_t k = 1; k + 1 < name.size(); ++k) {
-                    if (name[k] == '\\') ++k;
-                    unquoted += name[k];
-                }
-                name = unquoted;
-            }
-        }
+        const auto [name, address] = splitmuttline(lines[i]);
         EXPECT_EQ(address, c.contact.address);
         EXPECT_EQ(name, c.mutt);
     }
@@ -226,6 +283,76 @@ TEST_F(RealImport, AbookReadsEveryAliasOfTheMuttFile) {
     EXPECT_EQ(byaddress.size(), cases.size());
     EXPECT_EQ(nicks.size(), cases.size());
     EXPECT_GE(exact, 15u);
+}
+
+// The name a reader should show for any name: valid UTF-8, controls kept by
+// the format as they are and the rest as symbols, empty when only white space.
+std::string expectedname(const std::string& raw, ControlKeep keep) {
+    std::string name = showcontrols(repairutf8(raw), keep);
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos) return "";
+    return name;
+}
+
+TEST_F(RealImport, KhardReadsCardsWhateverTheirNamesHold) {
+    REQUIRE_PROGRAM("khard");
+    const std::string book = dir / "book";
+    ASSERT_EQ(::mkdir(book.c_str(), 0700), 0);
+    const auto awkward = awkwardcontacts(7, 300);
+    for (const auto& c : awkward) {
+        ExportWriter writer(ExportFormat::vcard);
+        std::string card;
+        ASSERT_TRUE(writer.add(c, card));
+        writebytes(book + "/" + contactuid(c.address) + ".vcf", card);
+    }
+    const std::string config = dir.write("khard.conf", "[addressbooks]\n[[pellacot]]\npath = " + book +
+                                                           "\n[contact table]\ndisplay = formatted_name\n"
+                                                           "[vcard]\nskip_unparsable = no\n");
+    const auto run = runprogram({"khard", "-c", config, "email", "--parsable"}, environment());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string output = "\n" + run.output;
+    for (const auto& c : awkward) {
+        std::string name = expectedname(c.name, ControlKeep::tabbreaks);
+        // A vCard line break is a line feed, however the name broke its line.
+        std::string broken;
+        for (std::size_t k = 0; k < name.size(); ++k) {
+            if (name[k] == '\r' && k + 1 < name.size() && name[k + 1] == '\n') continue;
+            broken += name[k] == '\r' ? '\n' : name[k];
+        }
+        name = broken;
+        if (name.empty()) name = c.address;
+        EXPECT_NE(output.find("\n" + c.address + "\t" + name + "\tINTERNET\n"), std::string::npos)
+            << ::testing::PrintToString(c.name) << " expected as " << ::testing::PrintToString(name);
+    }
+}
+
+TEST_F(RealImport, MuttReadsAliasesWhateverTheirNamesHold) {
+    REQUIRE_PROGRAM("mutt");
+    const auto awkward = awkwardcontacts(11, 300);
+    const std::string file = dir.write("aliases", exportcontacts(ExportFormat::mutt, awkward));
+    const std::string rc = dir.write("muttrc", "set charset=utf-8\nsource " + file + "\n");
+    std::vector<std::string> args = {"mutt", "-n", "-F", rc, "-A"};
+    const std::string text = *readbytes(file);
+    for (std::size_t start = 0; start < text.size();) {
+        const auto end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        args.push_back(line.substr(6, line.find(' ', 6) - 6));
+        start = end + 1;
+    }
+    ASSERT_EQ(args.size(), 5 + awkward.size());
+    const auto run = runprogram(args, environment());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::size_t start = 0;
+    for (const auto& c : awkward) {
+        const auto end = run.output.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string shown = run.output.substr(start, end - start);
+        start = end + 1;
+        const std::string name = expectedname(c.name, ControlKeep::tab);
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        const auto [shownname, shownaddress] = splitmuttline(shown);
+        EXPECT_EQ(shownname, name) << shown;
+        EXPECT_EQ(shownaddress, c.address) << shown;
+    }
 }
 
 // Python's json module is a strict reader: every line must be one object

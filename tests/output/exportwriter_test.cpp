@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <set>
@@ -360,6 +361,56 @@ TEST(JsonExport, RandomBytesInNamesStillGiveOneValidUtf8LineEach) {
             EXPECT_FALSE(c < 0x20 || c == 0x7F) << static_cast<int>(c);
     }
     EXPECT_EQ(lines, contacts.size());
+}
+
+// Whatever bytes a name or an address holds, every format keeps its shape:
+// one line per contact where a line is a record, every CSV row as wide as
+// its header, vCard lines within 75 octets, and text that is UTF-8 where the
+// format says so.
+TEST(ExportShape, AnyBytesInNamesAndAddressesKeepEveryFormatWellFormed) {
+    std::mt19937 random(4242);
+    std::vector<Contact> contacts;
+    for (int i = 0; i < 500; ++i) {
+        std::string name(random() % 30, '\0'), local(1 + random() % 8, '\0');
+        for (auto& ch : name) ch = static_cast<char>(random() % 256);
+        for (auto& ch : local) ch = static_cast<char>(random() % 256);
+        contacts.push_back(contact(local + std::to_string(i) + "@example.com", name));
+    }
+    const auto countlines = [](const std::string& text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    };
+    for (const auto format : exportformats()) {
+        SCOPED_TRACE(std::string(exportformatname(format)));
+        std::string bytes = write(format, contacts);
+        if (bytes.compare(0, 3, bom) == 0) bytes.erase(0, 3);
+        EXPECT_TRUE(isutf8(bytes));
+        switch (format) {
+            case ExportFormat::lines:
+            case ExportFormat::json:
+            case ExportFormat::mutt:
+                EXPECT_EQ(countlines(bytes), contacts.size());
+                EXPECT_EQ(bytes.find('\r'), std::string::npos);
+                EXPECT_EQ(bytes.find('\0'), std::string::npos);
+                break;
+            case ExportFormat::vcard: {
+                const auto lines = crlflines(bytes);
+                EXPECT_EQ(std::count(lines.begin(), lines.end(), "BEGIN:VCARD"), 500);
+                EXPECT_EQ(std::count(lines.begin(), lines.end(), "END:VCARD"), 500);
+                for (const auto& line : lines) {
+                    EXPECT_LE(line.size(), 75u);
+                    EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+                }
+                break;
+            }
+            default: {
+                const auto records = readcsv(bytes);
+                ASSERT_TRUE(records);
+                ASSERT_EQ(records->size(), contacts.size() + 1);
+                for (const auto& record : *records) EXPECT_EQ(record.size(), records->front().size());
+                EXPECT_EQ(bytes.find('\0'), std::string::npos);
+            }
+        }
+    }
 }
 
 }  // namespace
