@@ -30,15 +30,18 @@ std::string_view exportencodingname(ExportEncoding encoding) {
 
 ExportEncoding defaultexportencoding(ExportFormat format) {
     // Thunderbird guesses the encoding of a CSV file unless it starts with a
-    // byte-order mark; Google Contacts writes one itself; Outlook reads one
-    // where its own Windows-1252 cannot hold a name.
+    // byte-order mark; Google Contacts starts its own exports with one; for
+    // Outlook it is the fallback where Windows-1252 cannot hold a name.
     return iscsv(format) ? ExportEncoding::utf8bom : ExportEncoding::utf8;
 }
 
 ExportEncoding exportencoding(ExportFormat format, std::span<const Contact> contacts) {
     if (format != ExportFormat::csvoutlook) return defaultexportencoding(format);
-    // Outlook writes and reads the Windows "ANSI" code page; older versions
-    // read nothing else. Use it whenever every row fits.
+    // Outlook exports in the Windows "ANSI" code page (Windows-1252 on
+    // Western systems) and every version imports it, so it is used whenever
+    // every row fits. Otherwise UTF-8 with a byte-order mark keeps every
+    // character; an Outlook that does not take the mark as such reads it as
+    // part of the first column name, "Title", which stays empty anyway.
     std::string row;
     for (const auto& contact : contacts) {
         row.clear();
