@@ -1,0 +1,59 @@
+#pragma once
+// Text helpers the export writers share: turning any bytes into valid UTF-8,
+// making control characters visible, Windows-1252, splitting a display name
+// into given and family name, and dates in ISO 8601.
+//
+// Names come from mail headers and may hold anything, including bytes that
+// are not UTF-8 at all (a header in Latin-1 that nobody labelled). Every
+// writer first turns a name into valid UTF-8 without dropping a byte.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellacot {
+
+// The text as valid UTF-8. Well-formed UTF-8 sequences stay as they are;
+// every other byte is read as Windows-1252 (where stray 8-bit bytes in mail
+// headers usually come from), its five unassigned bytes as the C1 control
+// of the same number. No byte is dropped.
+std::string repairutf8(std::string_view text);
+
+// How control characters of a name are shown where a format cannot carry
+// them raw: as the matching symbol of the Unicode block "Control Pictures"
+// (NUL as U+2400, ..., DEL as U+2421), which keeps which character it was.
+enum class ControlKeep {
+    none,      // every C0 control and DEL becomes a picture
+    tab,       // TAB stays, the rest become pictures
+    tabbreaks  // TAB, CR and LF stay, the rest become pictures
+};
+std::string showcontrols(std::string_view utf8, ControlKeep keep);
+
+// The UTF-8 text in Windows-1252, or nothing when one of its characters has
+// no place there.
+std::optional<std::string> towindows1252(std::string_view utf8);
+
+// A display name split for the given-name and family-name fields of an
+// address book. Both empty when the name cannot be split sensibly and is
+// not a person's name at all (empty, or an address).
+struct NameParts {
+    std::string given;
+    std::string family;
+};
+// "Last, First" and "First Last" are split; nobiliary particles stay with
+// the family name ("Ludwig van Beethoven"), a generational suffix too
+// ("John Smith Jr."); a single word or a name without spaces (many CJK
+// names) is kept whole as the given name; one pair of quotes around the
+// whole name is dropped.
+NameParts splitname(std::string_view name);
+
+// True when the name is an e-mail address rather than a person's name.
+bool isaddresslike(std::string_view name);
+
+// Seconds since 1970-01-01 UTC as "YYYY-MM-DDTHH:MM:SSZ"; years outside
+// 0000..9999 in the expanded form with a sign ("+10000-01-01T00:00:00Z",
+// "-0001-12-31T23:59:59Z").
+std::string isoutc(std::int64_t seconds);
+
+}  // namespace pellacot
