@@ -32,6 +32,16 @@ std::optional<long long> parsedecimal(std::string_view text);
 // digits after "$", "x", "X", "0x" or "0X". The value must fit in 32 bits signed.
 std::optional<std::int32_t> parseint32(std::string_view text);
 
+// How many characters of a user's text a message echoes: enough to tell what
+// it was, never a screenful (a value can be megabytes long).
+inline constexpr std::size_t echolimit = 80;
+
+// The text as it is when it has at most limit characters; otherwise its first
+// limit - 1 characters followed by "…" (limit characters in all; "" for a
+// limit of 0). Characters are UTF-8 sequences and a cut never splits one; a
+// byte that starts no valid sequence counts as one character.
+std::string cuttext(std::string_view text, std::size_t limit = echolimit);
+
 // Closes a form when the key is Escape and swallows the key (sets it to NUL).
 void closeonescape(const std::function<void()>& closeform, char& key);
 

@@ -151,7 +151,7 @@ TEST_F(FilterFileTest, SavingReplacesALongerFile) {
 TEST_F(FilterFileTest, ReportsWriteFailures) {
     EXPECT_FALSE(writefilterfile(folder.file("missing/f.flt"), FilterValues{}));
     EXPECT_FALSE(writefilterfile(folder.path(), FilterValues{}));
-    EXPECT_FALSE(writefilterfile("/dev/full", FilterValues{}));
+    EXPECT_FALSE(writefilterfile("/dev/null", FilterValues{}));  // a device is no filter file
 
     // A line break inside a value would turn into other keys on reading.
     FilterValues broken;
