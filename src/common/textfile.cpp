@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -305,9 +306,24 @@ bool FileAppender::append(std::string_view bytes) {
     if (fd_ < 0) return false;
     // One lookup of the path per append, as an open would make: a file
     // deleted or moved away refuses the append, another file at the path
-    // gets it.
+    // gets it. statx asked for only these fields costs little more than the
+    // access check it replaces; a full stat of a file being written costs
+    // half as much again as the write itself.
+    constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_UID | STATX_GID;
+    const int nofollow = links_ == Links::refuse ? AT_SYMLINK_NOFOLLOW : 0;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path_.c_str(), AT_STATX_DONT_SYNC | nofollow, wanted, &sx) != 0) return false;
     struct stat st {};
-    if (!lookup(path_, links_, st) || !S_ISREG(st.st_mode)) return false;
+    if ((sx.stx_mask & wanted) == wanted) {
+        st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        st.st_ino = sx.stx_ino;
+        st.st_mode = sx.stx_mode;
+        st.st_uid = sx.stx_uid;
+        st.st_gid = sx.stx_gid;
+    } else if (!lookup(path_, links_, st)) {
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
     if (st.st_dev != device_ || st.st_ino != inode_) {
         if (!reopen()) return false;
     } else if (st.st_mode != mode_ || st.st_uid != owner_ || st.st_gid != group_) {

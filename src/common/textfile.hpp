@@ -78,7 +78,7 @@ struct TemporaryFile {
 
 // A file held open for a series of appends that behaves as if it were opened
 // anew for each one, without the cost:
-//  - each append first looks the path up once (stat): a file deleted or moved
+//  - each append first looks the path up once: a file deleted or moved
 //    away refuses the append, as a fresh open would; a file made read-only
 //    refuses it too;
 //  - when the path now names another file (an editor's save renames a new
