@@ -327,7 +327,9 @@ bool FileAppender::append(std::string_view bytes) {
     if (st.st_dev != device_ || st.st_ino != inode_) {
         if (!reopen()) return false;
     } else if (st.st_mode != mode_ || st.st_uid != owner_ || st.st_gid != group_) {
-        // Its mode or owner changed since the last check: ask as an open would.
+        // Its mode or owner changed since the last check: ask as an open
+        // would. (A change of an access list alone leaves the mode as it is
+        // and goes unseen; the file written is still the one at the path.)
         if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) return false;
         remember(st, device_, inode_, mode_, owner_, group_);
     }
