@@ -52,7 +52,8 @@ std::string referenceread(const std::string& text, std::string_view section, std
         const auto eq = line.find('=');
         if (eq == line.npos) continue;
         if (!samenocase(trim(std::string_view(line).substr(0, eq)), key)) continue;
-        std::string_view value = trim(std::string_view(line).substr(eq + 1));
+        std::string_view value = std::string_view(line).substr(eq + 1);
+        value = trim(value.substr(0, value.find('\0')));  // a byte 0 ends the value
         if (value.size() >= 2 && value.front() == value.back() &&
             (value.front() == '"' || value.front() == '\''))
             value = value.substr(1, value.size() - 2);
@@ -62,6 +63,11 @@ std::string referenceread(const std::string& text, std::string_view section, std
 }
 
 bool holdsbreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
+
+// The value as written: it ends at a byte 0, and only a line break in what
+// remains keeps it from being stored.
+std::string_view uptonul(std::string_view s) { return s.substr(0, s.find('\0')); }
+bool holdslinebreak(std::string_view s) { return s.find_first_of("\r\n") != s.npos; }
 
 bool storablename(std::string_view name) { return !name.empty() && trim(name) == name && !holdsbreak(name); }
 
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const bool storable = storablename(section) && section.find(']') == section.npos && storablename(key) &&
-                          key.find('=') == key.npos && key.front() != '[' && !holdsbreak(value);
+                          key.find('=') == key.npos && key.front() != '[' && !holdslinebreak(uptonul(value));
     const bool written = writeprofilestring(path, section, key, value);
     const std::string after = pellacotfuzz::readfile(path);
     const std::string what = "writing [" + show(section) + "] " + show(key) + " = " + show(value);
@@ -132,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string readback = readprofilestring(path, section, key, fallback);
-    FUZZ_CHECK(readback == value.substr(0, maxprofilevalue), what + " reads back " + show(readback));
+    FUZZ_CHECK(readback == uptonul(value).substr(0, maxprofilevalue), what + " reads back " + show(readback));
     FUZZ_CHECK(after.size() >= 2 && after.compare(after.size() - 2, 2, "\r\n") == 0,
                what + " left a file not ended by CR LF");
     for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {

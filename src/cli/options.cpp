@@ -136,7 +136,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             case longeroption:
                 if (!parsedecimal(value))
                     return UsageError{"option --longer needs a whole number, not \"" +
-                                      abbreviatevalue(value) + "\""};
+                                      cuttext(value) + "\""};
                 o.changes.push_back({FilterChange::longer, value});
                 break;
             case nolongeroption:
@@ -165,7 +165,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
                 if (std::find(names.begin(), names.end(), value) == names.end()) {
                     std::string list;
                     for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
-                    return UsageError{"unknown format \"" + abbreviatevalue(value) + "\"; one of: " + list};
+                    return UsageError{"unknown format \"" + cuttext(value) + "\"; one of: " + list};
                 }
                 o.format = value;
                 break;
@@ -177,7 +177,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
                 const auto jobs = parsedecimal(value);
                 if (!jobs || *jobs < 1 || *jobs > 1024)
                     return UsageError{"option --jobs needs a number from 1 to 1024, not \"" +
-                                      abbreviatevalue(value) + "\""};
+                                      cuttext(value) + "\""};
                 o.jobs = static_cast<unsigned>(*jobs);
                 break;
             }
@@ -195,7 +195,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             default:
                 if (optopt != 0 && optopt < 256)
                     return UsageError{"unknown option -" + std::string(1, static_cast<char>(optopt))};
-                return UsageError{"unknown option " + abbreviatevalue(argv[optind - 1])};
+                return UsageError{"unknown option " + cuttext(argv[optind - 1])};
         }
     }
     for (int i = optind; i < argc; ++i) o.mailboxes.emplace_back(argv[i]);

@@ -11,13 +11,6 @@ std::string abbreviate(std::string_view text, std::uint16_t limit) {
     return "..." + std::string(text.substr(text.size() - (limit - 3u)));
 }
 
-std::string abbreviatevalue(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return std::string(text);
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(text.substr(0, cut)) + "...";
-}
-
 std::string reversestring(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
 
 std::size_t lastpos(std::string_view sub, std::string_view text) {
@@ -83,6 +76,53 @@ std::optional<std::int32_t> parseint32(std::string_view text) {
     if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
         return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at the start of text, 1 for a byte that
+// starts none (a stray continuation byte, a cut or overlong sequence).
+std::size_t sequencelength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xbf;  // allowed range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;   // overlong
+        if (lead == 0xed) high = 0x9f;  // surrogates
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;   // overlong
+        if (lead == 0xf4) high = 0x8f;  // beyond U+10FFFF
+    } else {
+        return 1;
+    }
+    if (text.size() < length) return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xbf)) return 1;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string cuttext(std::string_view text, std::size_t limit) {
+    static constexpr std::string_view ellipsis = "\xe2\x80\xa6";  // U+2026 in UTF-8
+    if (limit == 0) return {};
+    // The end of the first limit - 1 characters, and whether more follow.
+    std::size_t end = 0, count = 0;
+    while (end < text.size() && count < limit - 1) {
+        end += sequencelength(text.substr(end));
+        ++count;
+    }
+    if (end == text.size()) return std::string(text);
+    // Exactly one character left: the text fits whole.
+    if (end + sequencelength(text.substr(end)) == text.size()) return std::string(text);
+    return std::string(text.substr(0, end)) + std::string(ellipsis);
 }
 
 }  // namespace pellacot

@@ -15,10 +15,6 @@ std::string abbreviate(std::string_view text, std::uint16_t limit);
 
 std::string reversestring(std::string_view text);
 
-// A user's value as a message shows it: whole when short, else its first
-// `limit` bytes (never cutting a UTF-8 character) and "...".
-std::string abbreviatevalue(std::string_view text, std::size_t limit = 60);
-
 // 1-based start of the last occurrence of sub in text; 0 when absent or sub is empty.
 std::size_t lastpos(std::string_view sub, std::string_view text);
 
@@ -34,5 +30,15 @@ std::optional<long long> parsedecimal(std::string_view text);
 // optional leading spaces, an optional sign, decimal digits, or hexadecimal
 // digits after "$", "x", "X", "0x" or "0X". The value must fit in 32 bits signed.
 std::optional<std::int32_t> parseint32(std::string_view text);
+
+// How many characters of a user's text a message echoes: enough to tell what
+// it was, never a screenful (a value can be megabytes long).
+inline constexpr std::size_t echolimit = 80;
+
+// The text as it is when it has at most limit characters; otherwise its first
+// limit - 1 characters followed by "…" (limit characters in all; "" for a
+// limit of 0). Characters are UTF-8 sequences and a cut never splits one; a
+// byte that starts no valid sequence counts as one character.
+std::string cuttext(std::string_view text, std::size_t limit = echolimit);
 
 }  // namespace pellacot

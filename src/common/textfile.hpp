@@ -1,7 +1,13 @@
 #pragma once
 // Whole-file reads and writes with every step's status checked. Files are
 // byte strings: no character set or line-end conversion happens here.
+//
+// No write here ever waits: a path that names a FIFO, a device, a folder or
+// a socket is refused at once (a FIFO without a reader would block the
+// window for ever, a device is no file of ours), so the caller shows the
+// error text of that write.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,15 +30,62 @@ std::vector<std::string> splitlines(std::string_view text);
 std::string joinlines(const std::vector<std::string>& lines);
 
 // Creates the file (emptying an existing one), writes the bytes, closes it.
+// For files that are written once and then appended to, such as the output
+// file: a failure can leave the file cut short. Files that hold what the
+// user kept (settings, filters, histories) go through replacefile.
 bool writewholefile(const std::string& path, std::string_view bytes);
+
+// Replaces the file at path by one holding exactly bytes, so that a failure
+// at any step leaves the old file whole and a success leaves the new one
+// whole, also after a crash:
+//  - the new bytes go into a new file of a unique name in the same folder
+//    (created with O_EXCL, never following a link), are flushed to disk with
+//    fsync, and that file is renamed over the old one;
+//  - the new file gets the old one's permission bits, and its owner and
+//    group where this process may give them; a new file gets the usual
+//    0666 less the umask;
+//  - a path that is a symbolic link (or a chain of them) keeps its link: the
+//    file it points to is replaced, in that file's folder; a dangling link
+//    gets its target created, as an ordinary write would;
+//  - an existing file that this user may not write (read-only) is refused:
+//    making a file read-only is how a user keeps it as it is;
+//  - in a folder that refuses new names but holds a writable file, the file
+//    is rewritten in place, after room for every new byte is reserved, so a
+//    full disk still leaves the old bytes whole;
+//  - a FIFO, device, folder or socket at the path is refused at once.
+// On any failure the new file is removed and false returned. Other names of
+// a file with hard links keep the old bytes.
+bool replacefile(const std::string& path, std::string_view bytes);
 
 // Opens an existing file for appending, writes the bytes, closes it. A missing
 // file is a failure: this never creates one.
 bool appendtofile(const std::string& path, std::string_view bytes);
 
-// An existing file held open for a series of appends, behaving as if it were
-// opened for every one: each append first checks that the path still names a
-// file that may be written, and a write that fails part-way is cut back.
+// How a file held open follows the name it was opened by.
+enum class Links {
+    follow,  // a symbolic link at the path leads to the file to write
+    refuse,  // a symbolic link at the path is refused (the run's own files)
+};
+
+// The outcome of creating the run's temporary file.
+struct TemporaryFile {
+    bool ok = false;    // the file is there, empty, and (for opentemporary) open
+    bool made = false;  // this call created or emptied the file at the path, so
+                        // it is ours to delete; true also when a later step failed
+
+    explicit operator bool() const { return ok; }
+};
+
+// A file held open for a series of appends that behaves as if it were opened
+// anew for each one, without the cost:
+//  - each append first looks the path up once: a file deleted or moved
+//    away refuses the append, as a fresh open would; a file made read-only
+//    refuses it too;
+//  - when the path now names another file (an editor's save renames a new
+//    file over the old one), that file is opened for appending and written,
+//    so no byte ever goes to a file the user can no longer see;
+//  - a write that fails part-way is cut back, so the file never ends in a
+//    fragment.
 class FileAppender {
 public:
     FileAppender() = default;
@@ -40,16 +93,36 @@ public:
     FileAppender& operator=(const FileAppender&) = delete;
     ~FileAppender();
 
-    // Opens the file for appending; a missing file is a failure.
-    bool open(const std::string& path);
+    // Opens the file for appending; a missing file and anything but a regular
+    // file are failures.
+    bool open(const std::string& path, Links links = Links::follow);
+
+    // Creates the file at path for the run's temporary list, or empties a
+    // regular file left there (by a crash, say), and keeps it open with
+    // Links::refuse. Never follows a link: a symbolic link, a FIFO, a device,
+    // a folder, or a regular file with other names (hard links) at the path
+    // is refused and left untouched.
+    TemporaryFile opentemporary(const std::string& path);
+
     bool append(std::string_view bytes);
     bool close();
     bool isopen() const { return fd_ >= 0; }
 
 private:
+    bool reopen();
+
     std::string path_;
+    Links links_ = Links::follow;
     int fd_ = -1;
-    long long size_ = 0;
+    // The file the descriptor holds, and what the last write check saw of it.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::uint32_t mode_ = 0;
+    std::uint32_t owner_ = 0;
+    std::uint32_t group_ = 0;
 };
+
+// opentemporary without keeping the file open.
+TemporaryFile createtemporaryfile(const std::string& path);
 
 }  // namespace pellacot

@@ -368,7 +368,7 @@ std::string temporarypathof(const HarvestRequest& request) {
 
 std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     if (!parseseparator(request.separatorcode))
-        return inputerror("Malformed separator code \"" + abbreviatevalue(request.separatorcode) +
+        return inputerror("Malformed separator code \"" + cuttext(request.separatorcode) +
                           "\": give one or two decimal character codes, like 44 or 13&10");
     if (request.mailboxes.empty() || std::any_of(request.mailboxes.begin(), request.mailboxes.end(),
                                                  [](const std::string& m) { return m.empty(); }))
@@ -444,7 +444,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     }
 
     if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
-        return inputerror("The length limit \"" + abbreviatevalue(request.filter.longerthan) +
+        return inputerror("The length limit \"" + cuttext(request.filter.longerthan) +
                           "\" is not a whole number... please check the exclude filter!");
     return std::nullopt;
 }

@@ -35,7 +35,7 @@ bool writefilterfile(const std::string& path, const ExcludeFilter& filter) {
     if (holdslinebreak(filter.longerthan)) return false;
     for (const std::string& item : filter.items)
         if (holdslinebreak(item)) return false;
-    return writewholefile(path, formatfilter(filter));
+    return replacefile(path, formatfilter(filter));
 }
 
 FilterFileText::FilterFileText(std::string_view bytes) {

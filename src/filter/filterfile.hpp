@@ -43,10 +43,10 @@ struct ExcludeFilter {
 // numbered from 1, every value verbatim.
 std::string formatfilter(const ExcludeFilter& filter);
 
-// Creates or empties the file at path and writes formatfilter into it.
-// False when the file cannot be created or written, and also, writing
-// nothing, when the limit text or an item holds a CR, LF or NUL: such a file
-// would read back as a different filter.
+// Replaces the file at path by one holding formatfilter (replacefile: a
+// failure leaves an existing file whole). False when the file cannot be
+// written, and also, writing nothing, when the limit text or an item holds a
+// CR, LF or NUL: such a file would read back as a different filter.
 bool writefilterfile(const std::string& path, const ExcludeFilter& filter);
 
 // The key=value lines of a filter file, as the reader sees them.

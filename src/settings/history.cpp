@@ -63,7 +63,7 @@ int HistoryList::readlimit(const std::string& path, const std::string& name, int
 }
 
 bool HistoryList::writelimit(const std::string& path, int value) {
-    return writewholefile(path, joinlines({std::to_string(value)}));
+    return replacefile(path, joinlines({std::to_string(value)}));
 }
 
 void HistoryList::loadhistory(const std::string& programfolder) {
@@ -99,9 +99,9 @@ void HistoryList::refresh(bool save) {
     if (items_.size() > static_cast<std::size_t>(maxhist_)) desktop_.showplain("count > maxhist??");
     if (!save) return;
     // The list in memory stays as it is when the file cannot be written; the
-    // next rebuild tries again.
-    if (!writewholefile(histpath_, joinlines(items_)))
-        desktop_.showfailure("Cannot create file " + histpath_);
+    // next rebuild tries again. The file is replaced as a whole: a full disk
+    // leaves the old list whole rather than cut.
+    if (!replacefile(histpath_, joinlines(items_))) desktop_.showfailure("Cannot create file " + histpath_);
 }
 
 void HistoryList::additem(const std::string& text) {

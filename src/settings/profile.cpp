@@ -73,7 +73,12 @@ bool isquotepair(std::string_view value) {
            (value.front() == '"' || value.front() == '\'');
 }
 
+// A value ends at a byte 0, as a string does for the Windows reader; what
+// stands before it reads as a value of its own would.
+std::string_view uptonul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 std::string decodevalue(std::string_view raw) {
+    raw = trim(uptonul(raw));
     if (isquotepair(raw)) raw = raw.substr(1, raw.size() - 2);
     return std::string(raw.substr(0, maxprofilevalue));
 }
@@ -92,6 +97,47 @@ bool holdslinebreak(std::string_view text) {
 
 bool isstorablename(std::string_view name) {
     return !name.empty() && trim(name) == name && !holdslinebreak(name);
+}
+
+// Sets the entry's value in lines; false, changing nothing, when the entry
+// cannot be stored on one line.
+bool setvalue(std::vector<std::string>& lines, const ProfileEntry& entry) {
+    const std::string_view section = entry.section;
+    const std::string_view key = entry.key;
+    if (!isstorablename(section) || section.find(']') != section.npos) return false;
+    if (!isstorablename(key) || key.find('=') != key.npos || key.front() == '[') return false;
+    const std::string_view value = uptonul(entry.value);
+    if (holdslinebreak(value)) return false;
+
+    std::size_t start = lines.size();  // index of the section's "[name]" line
+    std::size_t end = lines.size();    // one past its last line
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto name = sectionof(lines[i]);
+        if (!name) continue;
+        if (start < lines.size()) {
+            end = i;
+            break;
+        }
+        if (equalsnocase(*name, section)) start = i;
+    }
+
+    const std::string encoded = encodevalue(value);
+    if (start == lines.size()) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + encoded);
+        return true;
+    }
+    std::size_t last = start;  // last non-blank line of the section
+    for (std::size_t i = start + 1; i < end; ++i) {
+        if (!trim(lines[i]).empty()) last = i;
+        const auto line = keyof(lines[i]);
+        if (line && equalsnocase(line->key, key)) {
+            lines[i] = std::string(line->key) + "=" + encoded;
+            return true;
+        }
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), std::string(key) + "=" + encoded);
+    return true;
 }
 
 }  // namespace
@@ -116,49 +162,22 @@ std::string readprofilestring(const std::string& path, std::string_view section,
     return std::string(fallback);
 }
 
+std::size_t writeprofilestrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+    if (entries.empty()) return 0;
+    const ProfileFile file = readprofilefile(path);
+    // Only a regular file is rewritten: a FIFO or a device is no settings
+    // file, and a file we could not read would lose its other lines.
+    if (file.state == FileState::unreadable || file.state == FileState::notregular) return 0;
+    std::vector<std::string> lines = splitlines(file.text);
+    std::size_t stored = 0;
+    while (stored < entries.size() && setvalue(lines, entries[stored])) ++stored;
+    if (stored == 0 || !replacefile(path, joinlines(lines))) return 0;
+    return stored;
+}
+
 bool writeprofilestring(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    if (!isstorablename(section) || section.find(']') != section.npos) return false;
-    if (!isstorablename(key) || key.find('=') != key.npos || key.front() == '[') return false;
-    if (holdslinebreak(value)) return false;
-
-    const ProfileFile file = readprofilefile(path);
-    if (file.state == FileState::unreadable) return false;
-    std::vector<std::string> lines = splitlines(file.text);
-
-    std::size_t start = lines.size();  // index of the section's "[name]" line
-    std::size_t end = lines.size();    // one past its last line
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto name = sectionof(lines[i]);
-        if (!name) continue;
-        if (start < lines.size()) {
-            end = i;
-            break;
-        }
-        if (equalsnocase(*name, section)) start = i;
-    }
-
-    const std::string encoded = encodevalue(value);
-    if (start == lines.size()) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::string(key) + "=" + encoded);
-    } else {
-        bool replaced = false;
-        std::size_t last = start;  // last non-blank line of the section
-        for (std::size_t i = start + 1; i < end; ++i) {
-            if (!trim(lines[i]).empty()) last = i;
-            const auto entry = keyof(lines[i]);
-            if (entry && equalsnocase(entry->key, key)) {
-                lines[i] = std::string(entry->key) + "=" + encoded;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                         std::string(key) + "=" + encoded);
-    }
-    return writewholefile(path, joinlines(lines));
+    return writeprofilestrings(path, {ProfileEntry{section, key, value}}) == 1;
 }
 
 }  // namespace pellacot

@@ -25,6 +25,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellacot {
 
@@ -34,23 +35,40 @@ inline constexpr std::size_t maxprofilevalue = 2047;
 
 // The value of key in section of the ini file at path. A key present with an
 // empty value gives "" (not the fallback); a missing file, section or key, or
-// a path that is not a regular file, gives the fallback.
+// a path that is not a regular file, gives the fallback. A byte 0 ends the
+// value, as it ends a string for the Windows reader.
 std::string readprofilestring(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view fallback);
 
-// Sets key in section of the ini file at path to value. Creates the file and
-// the section when missing (a new section goes at the end of the file, with no
-// blank line before it; a new key goes after the last non-blank line of its
-// section). An existing key keeps its line, its spelling and its place; every
-// other line stays as it was, in its order. The whole file is written back
+// One value to write.
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets each key in its section of the ini file at path to its value, in the
+// order given, and writes the file once. Creates the file and the sections
+// when missing (a new section goes at the end of the file, with no blank line
+// before it; a new key goes after the last non-blank line of its section). An
+// existing key keeps its line, its spelling and its place; every other line
+// stays byte for byte as it was, in its order. The whole file is written back
 // with CR LF line ends.
-// The file is rewritten in place, as the Windows function does: a full disk
-// can leave it cut short, but its owner, mode and links stay as they were.
-// Returns false when the folder is missing or read-only, an existing file
-// cannot be read (nothing is written then, so its other lines are not lost),
-// the disk is full, or the names or the value cannot be stored on one ini
-// line (an empty or space-padded name, a section name holding ']', a key
-// holding '=' or starting with '[', any CR, LF or NUL; nothing is written).
+// A value ends at its first byte 0: what follows is never written (it would
+// not read back).
+// The file is replaced as a whole (replacefile): a full disk or a crash
+// leaves the old file whole, a symbolic link stays a link, the mode stays.
+// Gives the number of entries the file now holds as asked: all of them on
+// success. Writing stops before the first entry that cannot be stored on one
+// ini line (an empty or space-padded name, a section name holding ']', a key
+// holding '=' or starting with '[', any CR, LF or NUL in a name, a CR or LF
+// in the value); the entries before it are written. 0 when nothing could be
+// written: the folder is missing or read-only, the existing file is
+// read-only or cannot be read (its other lines would be lost), the path is
+// no regular file (a FIFO, a device, a folder), or the disk is full.
+std::size_t writeprofilestrings(const std::string& path, const std::vector<ProfileEntry>& entries);
+
+// writeprofilestrings for one value: whether it was written.
 bool writeprofilestring(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 

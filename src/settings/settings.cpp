@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace pellacot {
 
@@ -96,14 +98,22 @@ Settings loadsettings(const std::string& inipath, const std::string& programfold
 std::string SaveSettingsResult::message() const { return "Unable to write to " + path; }
 
 SaveSettingsResult savesettings(const std::string& inipath, const Settings& s) {
+    // One rewrite of the file for all six values: a close never leaves a
+    // file that holds some of the new values and some of the old ones.
+    std::vector<std::string> values;
+    std::vector<ProfileEntry> entries;
+    values.reserve(std::size(settingsentries));
+    for (const SettingsEntry& entry : settingsentries) values.push_back(entry.get(s));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries.push_back({settingsentries[i].section, settingsentries[i].key, values[i]});
+    const std::size_t stored = writeprofilestrings(inipath, entries);
+
     SaveSettingsResult result;
     result.path = inipath;
-    for (const SettingsEntry& entry : settingsentries) {
-        if (writeprofilestring(inipath, entry.section, entry.key, entry.get(s))) continue;
+    if (stored < entries.size()) {
         result.ok = false;
-        result.section = entry.section;
-        result.key = entry.key;
-        break;
+        result.section = entries[stored].section;
+        result.key = entries[stored].key;
     }
     return result;
 }

@@ -56,6 +56,8 @@ struct SaveSettingsResult {
 
 // Writes all six values, changed or not, in the order Dbx, Filter, Output
 // ("Locations"), Txt, Header, Separator ("Output kind"); flags as "1"/"0".
+// The file is rewritten once for all of them and replaced as a whole, so a
+// failure (a full disk, say) leaves the old file with every line it had.
 [[nodiscard]] SaveSettingsResult savesettings(const std::string& inipath, const Settings& s);
 
 // The folder of an executable path: everything before its last '/', except

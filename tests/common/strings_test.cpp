@@ -181,13 +181,46 @@ TEST(ParseInt32, ReadsDecimalAndHexadecimalFormsWithinThirtyTwoBits) {
     }
 }
 
-TEST(AbbreviateValue, KeepsShortTextsAndCutsLongOnesOnACharacter) {
-    EXPECT_EQ(abbreviatevalue("35"), "35");
-    EXPECT_EQ(abbreviatevalue(std::string(60, 'x')), std::string(60, 'x'));
-    EXPECT_EQ(abbreviatevalue(std::string(100000000, '9')), std::string(60, '9') + "...");
-    // "ü" is two bytes; a cut inside it moves before it.
-    EXPECT_EQ(abbreviatevalue("abcü", 4), "abc...");
-    EXPECT_EQ(abbreviatevalue("abcüd", 5), "abcü...");
+TEST(CutText, CutsAtWholeCharactersAndMarksTheCut) {
+    const std::string dots = "\xe2\x80\xa6";      // the ellipsis
+    const std::string ae = "\xc3\xa4";            // a with diaeresis, 2 bytes
+    const std::string euro = "\xe2\x82\xac";      // 3 bytes
+    const std::string face = "\xf0\x9f\x98\x80";  // 4 bytes
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    } const cases[] = {
+        {"", 5, ""},
+        {"abcde", 5, "abcde"},  // exactly the limit: whole
+        {"abcdef", 5, "abcd" + dots},
+        {"abcdef", 1, dots},
+        {"abcdef", 0, ""},
+        {"a", 1, "a"},
+        // Multi-byte characters count once and are never split.
+        {ae + ae + ae, 3, ae + ae + ae},
+        {ae + ae + ae + ae, 3, ae + ae + dots},
+        {"x" + face + euro + "yz", 3, "x" + face + dots},
+        {face + face, 2, face + face},
+        // Bytes that start no valid sequence count one each.
+        {"\xff\xfe\xfd\xfc", 3, "\xff\xfe" + dots},
+        {"\xc3", 1, "\xc3"},                      // a cut sequence
+        {"\xc3(abc", 3, "\xc3(" + dots},          // a lead byte without its follower
+        {"\xe0\x80\x80z", 3, "\xe0\x80" + dots},  // overlong: three characters
+        {"\xed\xa0\x80z", 4, "\xed\xa0\x80z"},    // a surrogate: three, plus z
+        {std::string("a\0b\0c", 5), 3, std::string("a\0", 2) + dots},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text) + " limit " + std::to_string(c.limit));
+        EXPECT_EQ(cuttext(c.text, c.limit), c.expected);
+    }
+}
+
+TEST(CutText, AHugeValueShowsOnlyItsStart) {
+    const std::string huge(100 << 20, '7');  // a 100 MB length limit text
+    const std::string shown = cuttext(huge);
+    EXPECT_EQ(shown, std::string(echolimit - 1, '7') + "\xe2\x80\xa6");
+    EXPECT_EQ(cuttext("35"), "35");
 }
 
 }  // namespace

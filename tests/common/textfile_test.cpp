@@ -2,8 +2,13 @@
 
 #include "support/tempfolder.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,11 +73,131 @@ TEST(TextFile, ReportsEveryFailure) {
     EXPECT_EQ(readwholefile(dir / "missing"), std::nullopt);
     EXPECT_FALSE(writewholefile(dir / "missing/f.txt", "x"));
     EXPECT_FALSE(writewholefile(dir.path(), "x"));
-    EXPECT_FALSE(writewholefile("/dev/full", "x"));
-    EXPECT_FALSE(appendtofile("/dev/full", "x"));
+    // Devices are refused, also one that takes every byte and keeps none.
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+        EXPECT_FALSE(writewholefile(device, "x")) << device;
+        EXPECT_FALSE(appendtofile(device, "x")) << device;
+        EXPECT_FALSE(replacefile(device, "x")) << device;
+    }
 
     EXPECT_FALSE(appendtofile(dir / "missing.txt", "x"));
     EXPECT_FALSE(testing::exists(dir / "missing.txt")) << "appending must never create the file";
+}
+
+// The names in a folder: a replace leaves no file of its own behind.
+std::set<std::string> namesin(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t modeof(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(ReplaceFile, GivesExactlyTheNewBytesWithTheOldModeAndNothingElse) {
+    TempFolder dir;
+    const std::string path = dir / "pellacot.ini";
+
+    const mode_t umaskbefore = ::umask(022);
+    ASSERT_TRUE(replacefile(path, "first\r\n"));
+    EXPECT_EQ(modeof(path), 0644u) << "a new file gets 0666 less the umask";
+    ::umask(umaskbefore);
+
+    struct Case {
+        mode_t mode;
+        std::string bytes;
+    } const cases[] = {
+        {0600, std::string(10000, 'L')},     // longer
+        {0640, "short\r\n"},                 // shorter: nothing of the longer file stays
+        {0604, ""},                          // empty
+        {0755, std::string("a\0b\xff", 4)},  // any bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ASSERT_TRUE(replacefile(path, c.bytes));
+        EXPECT_EQ(readbytes(path), c.bytes);
+        EXPECT_EQ(modeof(path), c.mode);
+        EXPECT_EQ(namesin(dir.path()), std::set<std::string>{"pellacot.ini"});
+    }
+}
+
+TEST(ReplaceFile, AReaderOfTheOldFileSeesItWhole) {
+    TempFolder dir;
+    const std::string old(20000, 'o');
+    const std::string path = dir.write("files.his", old);
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(replacefile(path, "new\r\n"));
+    std::string seen(old.size() + 10, '\0');
+    const ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
+    ::close(reader);
+    ASSERT_GE(n, 0);
+    seen.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(seen, old) << "the old file was changed where it stands";
+    EXPECT_EQ(readbytes(path), "new\r\n");
+}
+
+TEST(ReplaceFile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    struct Link {
+        std::string at;      // in the folder
+        std::string target;  // what it says; "@" stands for the folder
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> links;  // the first one is written through
+        std::string file;         // the file that must end up holding the bytes
+        bool exists;
+    } const cases[] = {
+        {"relative, into another folder", {{"a.ini", "real/a.ini"}}, "real/a.ini", true},
+        {"relative, up and over", {{"sub/b.ini", "../real/b.ini"}}, "real/b.ini", true},
+        {"absolute", {{"c.ini", "@/real/c.ini"}}, "real/c.ini", true},
+        {"a chain of two links", {{"d.ini", "d2.ini"}, {"d2.ini", "real/d.ini"}}, "real/d.ini", true},
+        {"dangling: the target is created", {{"e.ini", "real/new.ini"}}, "real/new.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::filesystem::create_directories(dir / "real");
+        std::filesystem::create_directories(dir / "sub");
+        auto targetof = [&](const Link& link) {
+            return link.target.front() == '@' ? dir.path() + link.target.substr(1) : link.target;
+        };
+        for (const Link& link : c.links)
+            ASSERT_EQ(::symlink(targetof(link).c_str(), (dir / link.at).c_str()), 0);
+        if (c.exists) testing::writebytes(dir / c.file, "old");
+
+        ASSERT_TRUE(replacefile(dir / c.links[0].at, "new bytes"));
+        for (const Link& link : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / link.at)) << link.at;
+            EXPECT_EQ(std::filesystem::read_symlink(dir / link.at).string(), targetof(link));
+        }
+        EXPECT_EQ(readbytes(dir / c.file), "new bytes");
+        EXPECT_EQ(namesin(dir / "real").size(), 1u) << "a temporary file was left behind";
+    }
+}
+
+TEST(ReplaceFile, RefusesWhatItCannotReplaceAndLeavesItAlone) {
+    TempFolder dir;
+    ASSERT_EQ(::symlink("loop2", (dir / "loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", (dir / "loop2").c_str()), 0);
+    EXPECT_FALSE(replacefile(dir / "loop1", "x"));
+    EXPECT_FALSE(replacefile(dir / "missing/f.ini", "x"));
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(replacefile(dir / "folder", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_EQ(namesin(dir.path()), (std::set<std::string>{"folder", "loop1", "loop2"}));
+
+    if (::geteuid() == 0) return;  // root writes whatever the permission bits say
+    const std::string readonly = dir.write("readonly.ini", "keep");
+    ASSERT_EQ(::chmod(readonly.c_str(), 0444), 0);
+    EXPECT_FALSE(replacefile(readonly, "x"));
+    EXPECT_EQ(readbytes(readonly), "keep");
+    EXPECT_EQ(modeof(readonly), 0444u);
 }
 
 }  // namespace

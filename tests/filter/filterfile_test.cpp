@@ -151,7 +151,7 @@ TEST_F(FilterFileTest, SavingReplacesALongerFile) {
 TEST_F(FilterFileTest, ReportsWriteFailures) {
     EXPECT_FALSE(writefilterfile(folder.file("missing/f.flt"), ExcludeFilter{}));
     EXPECT_FALSE(writefilterfile(folder.path(), ExcludeFilter{}));
-    EXPECT_FALSE(writefilterfile("/dev/full", ExcludeFilter{}));
+    EXPECT_FALSE(writefilterfile("/dev/null", ExcludeFilter{}));  // a device is no filter file
 
     // A line break inside a value would turn into other keys on reading.
     ExcludeFilter broken;

@@ -145,9 +145,9 @@ TEST_F(ProfileTest, RefusesWhatOneLineCannotHold) {
         std::string_view section, key, value;
     };
     const Case cases[] = {
-        {"A", "k", "two\nlines"}, {"A", "k", "cr\rhere"}, {"A", "k", "nul\0"sv}, {"A", "k=x", "v"},
-        {"A", "[k", "v"},         {"A]", "k", "v"},       {"", "k", "v"},        {"A", "", "v"},
-        {" A", "k", "v"},         {"A", "k ", "v"},
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\rhere"}, {"A", "k=x", "v"},   {"A", "[k", "v"},
+        {"A]", "k", "v"},         {"", "k", "v"},         {"A", "", "v"},      {" A", "k", "v"},
+        {"A", "k ", "v"},         {"A", "k\0"sv, "v"},    {"A\0"sv, "k", "v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + " / " + std::string(c.key));
@@ -156,10 +156,48 @@ TEST_F(ProfileTest, RefusesWhatOneLineCannotHold) {
     }
 }
 
+TEST_F(ProfileTest, AByteZeroEndsAValue) {
+    put("[A]\r\n"
+        "k=/mail\0junk\r\n"sv
+        "empty=\0junk\r\n"sv
+        "spaced=  /x  \0 y\r\n"sv
+        "quoted=\"q\"\0\r\n"sv
+        "next=2\r\n");
+    EXPECT_EQ(readprofilestring(ini, "A", "k", "FB"), "/mail");
+    EXPECT_EQ(readprofilestring(ini, "A", "empty", "FB"), "");
+    EXPECT_EQ(readprofilestring(ini, "A", "spaced", "FB"), "/x");
+    EXPECT_EQ(readprofilestring(ini, "A", "quoted", "FB"), "q");
+    EXPECT_EQ(readprofilestring(ini, "A", "next", "FB"), "2");
+
+    // Written, the value ends there too; the other lines keep their bytes.
+    ASSERT_TRUE(writeprofilestring(ini, "A", "k", "/new\0rest"sv));
+    EXPECT_EQ(contents(ini),
+              "[A]\r\nk=/new\r\nempty=\0junk\r\nspaced=  /x  \0 y\r\nquoted=\"q\"\0\r\nnext=2\r\n"sv);
+    ASSERT_TRUE(writeprofilestring(ini, "B", "k", "\0"sv));
+    EXPECT_EQ(readprofilestring(ini, "B", "k", "FB"), "");
+}
+
+TEST_F(ProfileTest, SeveralValuesGoInOneWriteThatStopsAtTheFirstUnstorableOne) {
+    put("; mine\r\n[A]\r\nk=1\r\n");
+    const std::vector<ProfileEntry> all = {{"A", "k", "2"}, {"B", "x", "y"}, {"A", "z", "3"}};
+    EXPECT_EQ(writeprofilestrings(ini, all), 3u);
+    EXPECT_EQ(contents(ini), "; mine\r\n[A]\r\nk=2\r\nz=3\r\n[B]\r\nx=y\r\n");
+
+    const std::vector<ProfileEntry> broken = {{"A", "k", "4"}, {"B", "x", "two\nlines"}, {"A", "z", "5"}};
+    EXPECT_EQ(writeprofilestrings(ini, broken), 1u);
+    EXPECT_EQ(contents(ini), "; mine\r\n[A]\r\nk=4\r\nz=3\r\n[B]\r\nx=y\r\n");
+
+    const std::vector<ProfileEntry> first = {{"A", "k\n", "6"}, {"A", "z", "7"}};
+    EXPECT_EQ(writeprofilestrings(ini, first), 0u);
+    EXPECT_EQ(contents(ini), "; mine\r\n[A]\r\nk=4\r\nz=3\r\n[B]\r\nx=y\r\n");
+    EXPECT_EQ(writeprofilestrings(folder.file("none/test.ini"), all), 0u);
+}
+
 TEST_F(ProfileTest, ReportsWriteFailures) {
     EXPECT_FALSE(writeprofilestring(folder.file("missing/test.ini"), "A", "k", "v"));
     EXPECT_FALSE(writeprofilestring(folder.path(), "A", "k", "v"));  // a folder, not a file
-    EXPECT_FALSE(writeprofilestring("/dev/full", "A", "k", "v"));    // disk full
+    // A device is no settings file, even one that takes every write.
+    EXPECT_FALSE(writeprofilestring("/dev/null", "A", "k", "v"));
 }
 
 TEST_F(ProfileTest, ReportsWriteFailuresOfPermissions) {

@@ -124,7 +124,7 @@ TEST_F(SettingsTest, WritingStopsAtTheFirstFailure) {
 }
 
 TEST_F(SettingsTest, ReportsTheSettingsFileWhenItCannotBeWritten) {
-    for (const std::string& path : {folder.file("gone/pellacot.ini"), std::string("/dev/full")}) {
+    for (const std::string& path : {folder.file("gone/pellacot.ini"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const SaveSettingsResult result = savesettings(path, defaultsettings(programfolder));
         EXPECT_FALSE(result.ok);
