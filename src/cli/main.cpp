@@ -1,5 +1,6 @@
 #include "cli/harvestcli.hpp"
 #include "cli/options.hpp"
+#include "common/descriptors.hpp"
 
 #include <unistd.h>
 #include <cerrno>
@@ -22,6 +23,9 @@ int printout(const char* text) {
 
 int main(int argc, char** argv) {
     using namespace pellacot::cli;
+    // Started with a standard descriptor closed (2>&-), a file opened later
+    // would take its number and receive the messages meant for stderr.
+    pellacot::claimstandarddescriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = parseoptions(args);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {

@@ -71,6 +71,10 @@ public:
         eachentry_ = eachentry;
         return appender_.open(path);
     }
+    TemporaryFile opentemporary(const std::string& path, bool eachentry) {
+        eachentry_ = eachentry;
+        return appender_.opentemporary(path);
+    }
     void openstandardoutput() {
         eachentry_ = false;
         stream_ = STDOUT_FILENO;
@@ -241,8 +245,11 @@ bool Job::createfiles() {
                         "... please enter a valid path... see input data!");
     }
     if (!temporarypath_.empty()) {
-        temporarycreated_ = writewholefile(temporarypath_, {});
-        if (!temporarycreated_ || !temporary_.open(temporarypath_, request_.writeeachaddress))
+        // Never through a link planted at the name; only a file this run
+        // created or emptied is its to delete.
+        const TemporaryFile temporary = temporary_.opentemporary(temporarypath_, request_.writeeachaddress);
+        temporarycreated_ = temporary.made;
+        if (!temporary)
             return failfile("Error: Unable to write to temporary-file: " + temporarypath_ +
                             "... . Probably disk full or folder read-only.");
     }
@@ -270,7 +277,11 @@ bool Job::closeoutputs() {
 }
 
 void Job::removetemporary() {
-    if (temporarycreated_ && pathkind(temporarypath_) == PathKind::file) std::remove(temporarypath_.c_str());
+    if (!temporarycreated_) return;
+    // What stands at the name now may no longer be ours (a link planted
+    // since): only a regular file goes, and a link is never followed.
+    struct stat st {};
+    if (::lstat(temporarypath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(temporarypath_.c_str());
 }
 
 HarvestResult Job::run() {

@@ -16,7 +16,8 @@ bool appendaddress(const std::string& path, std::string_view address, std::strin
 }
 
 bool rewritesorted(const std::string& path, const std::vector<std::string>& entries) {
-    return writewholefile(path, joinlines(entries));
+    // The output file holds the user's results: a failed rewrite must leave it whole.
+    return replacefile(path, joinlines(entries));
 }
 
 }  // namespace pellacot

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,6 +264,11 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return files;
 }
 
+std::int64_t filesizeof(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
 int runin(const std::string& folder, const std::string& arguments) {
     const int raw =
         std::system(("cd '" + folder + "' && " + PELLACOT_CLI + " -q " + arguments + " 2>/dev/null").c_str());
@@ -329,4 +335,56 @@ TEST(CliBinary, RunsShareNoTemporaryFile) {
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(std::count(one->begin(), one->end(), '\n'), 200001);
     EXPECT_EQ(one, readbytes(dir / "two.txt"));
+}
+
+// SIGTERM, SIGHUP and SIGINT end a run as Cancel does: the output ends on a
+// whole entry, and the exit status is 128 plus the signal's number.
+TEST(CliBinary, AStopSignalEndsTheRunOnAWholeEntry) {
+    TempFolder dir;
+    std::string mail;
+    for (int i = 0; i < 400000; ++i) mail += "<user" + std::to_string(i) + "@example.org> text text text\r\n";
+    for (int round = 0; round < 8; ++round) writebytes(dir / ("m" + std::to_string(round) + ".dbx"), mail);
+    int stopped = 0;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string output = dir / ("out" + std::to_string(signal) + ".txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::string> args = {PELLACOT_CLI, "-q", "-j", "1", "--no-doubles", "-o", output};
+            for (int round = 0; round < 8; ++round)
+                args.push_back(dir / ("m" + std::to_string(round) + ".dbx"));
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Once the output has grown past its header, the run is under way.
+        for (int i = 0; i < 2000 && filesizeof(output) < 100; ++i) ::usleep(5000);
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of handling it";
+        const auto bytes = readbytes(output);
+        ASSERT_TRUE(bytes.has_value());
+        if (WEXITSTATUS(status) == 0) continue;  // the run was over before the signal came
+        ++stopped;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_GE(bytes->size(), 2u);
+        EXPECT_EQ(bytes->substr(bytes->size() - 2), "\r\n");
+        EXPECT_FALSE(exists(dir / "autoremove.tmp"));
+    }
+    EXPECT_GT(stopped, 0) << "no run was still going when its signal came";
+}
+
+// Started with stderr closed, the messages must not land in a file the run
+// opens (it would take descriptor 2).
+TEST(CliBinary, AClosedStandardErrorTakesNoFile) {
+    TempFolder dir;
+    writebytes(dir / "m.dbx", "<a@b.cd>");
+    const int raw =
+        std::system(("cd '" + dir.path() + "' && " + PELLACOT_CLI + " -o out.txt m.dbx 2>&-").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("E-mail Address\r\na@b.cd\r\n"));
 }

@@ -723,3 +723,59 @@ TEST(RunFailure, AMailboxThatIsAFifoIsRefusedWithoutWaiting) {
 
 }  // namespace
 }  // namespace pellacot
+
+namespace pellacot {
+namespace {
+
+// Whatever stands at the temporary file's name is never followed: a link or
+// a pipe there stops the run with the temporary file's message and is left
+// as it was; a regular file left by a crash is reused and removed.
+TEST(RunFailure, TheTemporaryNameIsNeverFollowed) {
+    for (const std::string kind : {"link", "fifo"}) {
+        SCOPED_TRACE(kind);
+        RunScenario s;
+        s.mailbox("<a@b.c>");
+        const std::string target = s.dir / "someone else's file";
+        writebytes(target, "not yours");
+        if (kind == "link")
+            ASSERT_EQ(::symlink(target.c_str(), s.temporarypath().c_str()), 0);
+        else
+            ASSERT_EQ(::mkfifo(s.temporarypath().c_str(), 0600), 0);
+        EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
+        EXPECT_EQ(s.host.desk.texts(),
+                  Strings{"Error: Unable to write to temporary-file: " + s.temporarypath() +
+                          "... . Probably disk full or folder read-only."});
+        EXPECT_EQ(readbytes(target), std::optional<std::string>("not yours"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(s.temporarypath().c_str(), &st), 0) << "left in place";
+        EXPECT_TRUE(kind == "link" ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode));
+        EXPECT_FALSE(s.host.runflags.running);
+        EXPECT_EQ(s.host.events.back(), "enableitems") << "the window is unlocked after the box";
+    }
+
+    RunScenario stale;
+    stale.mailbox("<a@b.c>");
+    writebytes(stale.temporarypath(), "a crashed run's addresses\r\n");
+    EXPECT_EQ(stale.run().outcome, RunOutcome::complete);
+    EXPECT_EQ(stale.output(), header + "a@b.c\r\n");
+    EXPECT_FALSE(exists(stale.temporarypath()));
+}
+
+// An output file replaced at its path during the run (an editor's save):
+// every later address goes to the file now at the path, none is lost.
+TEST(RunFailure, AnOutputFileReplacedDuringTheRunGetsTheRest) {
+    RunScenario s;
+    s.mailbox("<a@b.c> <d@e.f> <g@h.i> <j@k.l>");
+    const std::string saved = s.dir / "saved by an editor";
+    s.host.onfound = [&](FakeHost& h) {
+        if (h.foundLB.size() != 2) return;
+        writebytes(saved, "E-mail Address\r\na@b.c\r\nd@e.f\r\n");
+        ASSERT_EQ(std::rename(saved.c_str(), s.request.outputpath.c_str()), 0);
+    };
+    EXPECT_EQ(s.run().outcome, RunOutcome::complete);
+    EXPECT_EQ(s.output(), header + "a@b.c\r\nd@e.f\r\ng@h.i\r\nj@k.l\r\n");
+    EXPECT_EQ(s.host.foundLB.size(), 4u);
+}
+
+}  // namespace
+}  // namespace pellacot
