@@ -4,6 +4,7 @@
 #include "common/strings.hpp"
 #include "engine/job.hpp"
 #include "filter/filterfile.hpp"
+#include "output/exportformat.hpp"
 #include "output/separator.hpp"
 
 #include <signal.h>
@@ -174,10 +175,12 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     HarvestRequest request;
     request.mailboxes = mailboxes;
     request.standardstreams = true;
-    if (options.null)
+    if (options.null) {
         request.format = OutputFormat::nul;
-    else if (options.format == "lines")
-        request.format = OutputFormat::lines;
+    } else if (const auto format = parseexportformat(options.format)) {
+        request.format = OutputFormat::exported;
+        request.exportformat = *format;
+    }
     request.outputpath = options.output;
     request.separatorcode = options.csv ? std::string(defaultseparatorcode) : options.separator;
     request.header = options.header;

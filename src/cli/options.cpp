@@ -1,6 +1,7 @@
 #include "cli/options.hpp"
 
 #include "common/strings.hpp"
+#include "output/exportformat.hpp"
 
 #include <getopt.h>
 #include <algorithm>
@@ -43,8 +44,11 @@ const char* const helptext =
     "143 terminated (SIGTERM).\n";
 
 const std::vector<std::string>& formatnames() {
-    static const std::vector<std::string> names = {"txt",        "lines",       "vcard", "csv-thunderbird",
-                                                   "csv-google", "csv-outlook", "mutt",  "json"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"txt"};
+        for (const ExportFormat format : exportformats()) all.emplace_back(exportformatname(format));
+        return all;
+    }();
     return names;
 }
 
@@ -135,8 +139,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
                 break;
             case longeroption:
                 if (!parsedecimal(value))
-                    return UsageError{"option --longer needs a whole number, not \"" +
-                                      cuttext(value) + "\""};
+                    return UsageError{"option --longer needs a whole number, not \"" + cuttext(value) + "\""};
                 o.changes.push_back({FilterChange::longer, value});
                 break;
             case nolongeroption:
@@ -176,8 +179,8 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             case 'j': {
                 const auto jobs = parsedecimal(value);
                 if (!jobs || *jobs < 1 || *jobs > 1024)
-                    return UsageError{"option --jobs needs a number from 1 to 1024, not \"" +
-                                      cuttext(value) + "\""};
+                    return UsageError{"option --jobs needs a number from 1 to 1024, not \"" + cuttext(value) +
+                                      "\""};
                 o.jobs = static_cast<unsigned>(*jobs);
                 break;
             }

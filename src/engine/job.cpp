@@ -6,6 +6,7 @@
 #include "engine/addressset.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "output/exportwriter.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
 
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 namespace pellacot {
 
@@ -160,6 +163,7 @@ private:
         return failfile("Unable to write to " + *request_.excludedpath);
     }
     bool closeoutputs();
+    bool writeexport();
     void removetemporary();
 
     const HarvestRequest& request_;
@@ -177,6 +181,9 @@ private:
     EntryFile temporary_;
     EntryFile excludedfile_;
     std::string line_;
+    bool collecting_ = false;
+    std::unordered_map<std::string, std::size_t> contactindex_;
+    std::optional<ExportWriter> exporter_;
 };
 
 bool Job::address(std::string_view token, std::string_view lower) {
@@ -190,11 +197,18 @@ bool Job::address(std::string_view token, std::string_view lower) {
     }
     // The set mirrors the temporary file, which holds exactly the addresses
     // kept so far, one per line.
-    if (filter.doubleson && seen_.contains(lower)) return true;
+    if (filter.doubleson && seen_.contains(lower)) {
+        if (collecting_) ++result_.contacts[contactindex_.at(std::string(lower))].messages;
+        return true;
+    }
 
     const std::string address(lower);
-    line_.assign(address).append(separator_);
-    if (!output_.append(line_)) {
+    line_.clear();
+    if (request_.format != OutputFormat::exported)
+        line_.assign(address).append(separator_);
+    else if (request_.exportformat == ExportFormat::lines)
+        (void)exporter_->add(Contact{address, {}, 1, {}, {}}, line_);  // lines are written as they come
+    if (!line_.empty() && !output_.append(line_)) {
         if (output_.readergone()) return false;
         return failfile("Error: Unable to write to output-file: " + request_.outputpath +
                         "... probably out of diskspace or read-only folder.");
@@ -208,7 +222,32 @@ bool Job::address(std::string_view token, std::string_view lower) {
                             "... probably out of diskspace or read-only folder.");
     }
     if (filter.doubleson) seen_.insert(address);
+    if (collecting_) {
+        const auto [at, added] = contactindex_.try_emplace(address, result_.contacts.size());
+        if (added) result_.contacts.push_back(Contact{address, {}, 0, {}, {}});
+        ++result_.contacts[at->second].messages;
+    }
     return true;
+}
+
+// An address-book file needs every contact with all that is known of it, so
+// it is written once the scan is over (lines were written as they came).
+bool Job::writeexport() {
+    if (request_.format != OutputFormat::exported || request_.exportformat == ExportFormat::lines)
+        return true;
+    const auto& contacts = result_.contacts;
+    ExportWriter writer(request_.exportformat, exportencoding(request_.exportformat, contacts));
+    std::string bytes;
+    writer.begin(bytes);
+    for (const Contact& contact : contacts) {
+        (void)writer.add(contact, bytes);  // the encoding chosen holds every name
+        if (bytes.size() >= (1 << 20) && !output_.append(std::exchange(bytes, {}))) break;
+    }
+    writer.end(bytes);
+    if (output_.append(bytes)) return true;
+    if (output_.readergone()) return false;
+    return failfile("Error: Unable to write to output-file: " + request_.outputpath +
+                    "... probably out of diskspace or read-only folder.");
 }
 
 // Each mailbox is opened and measured before the output is touched, so a
@@ -293,13 +332,14 @@ HarvestResult Job::run() {
         case OutputFormat::txt:
             separator_ = *parseseparator(request_.separatorcode);
             break;
-        case OutputFormat::lines:
-            separator_ = "\n";
-            break;
         case OutputFormat::nul:
             separator_.assign(1, '\0');
             break;
+        case OutputFormat::exported:
+            exporter_.emplace(request_.exportformat);
+            break;
     }
+    collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported;
     if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
@@ -357,6 +397,10 @@ HarvestResult Job::run() {
     // A cancel seen only after the last block still counts as a cancel.
     if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
         result_.outcome = HarvestOutcome::cancelled;
+    // What was kept until a cancel is written as a complete file.
+    if ((result_.outcome == HarvestOutcome::complete || result_.outcome == HarvestOutcome::cancelled) &&
+        !writeexport())
+        result_.outcome = output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
 
     if (!closeoutputs())
         result_.outcome = output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
@@ -498,6 +542,27 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
         for (const auto& name : names) files.push_back(joinpath(arg, name));
     }
     return files;
+}
+
+std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
+                                             const std::vector<Contact>& contacts,
+                                             const std::vector<std::string>& readfiles) {
+    if (path.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    const auto target = identityof(path);
+    for (const std::string& file : readfiles)
+        if (sameidentity(target, identityof(file)))
+            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+    if (pathkind(path) != PathKind::missing && !isregularfile(path))
+        return HarvestError{ErrorKind::failure,
+                            "Error: Unable to write to output-file: " + path +
+                                "... please enter a valid path... see input data!",
+                            {}};
+    if (!replacefile(path, exportcontacts(format, contacts)))
+        return HarvestError{ErrorKind::failure,
+                            "Error: Unable to write to output-file: " + path +
+                                "... probably out of diskspace or read-only folder.",
+                            {}};
+    return std::nullopt;
 }
 
 std::string elapsedtext(std::int64_t m) {

@@ -6,7 +6,9 @@
 // back as values carrying their message, and the front end decides how to
 // show them (a message box, a line on stderr).
 
+#include "common/contact.hpp"
 #include "filter/filterfile.hpp"
+#include "output/exportformat.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -24,9 +26,9 @@ inline constexpr std::string_view standardstream = "-";
 
 // What each kept address becomes in the output.
 enum class OutputFormat {
-    txt,    // the optional header line, then every address followed by the separator
-    lines,  // one address a line (LF), no header
-    nul,    // every address followed by a NUL byte, no header
+    txt,       // the optional header line, then every address followed by the separator
+    nul,       // every address followed by a NUL byte, no header
+    exported,  // an address-book file in exportformat, each address once
 };
 
 struct HarvestRequest {
@@ -36,7 +38,10 @@ struct HarvestRequest {
     std::string separatorcode = "13&10";
     bool header = true;
     OutputFormat format = OutputFormat::txt;
+    ExportFormat exportformat = ExportFormat::lines;
     bool standardstreams = false;
+    // Keep the found contacts for the result (a window exports them later).
+    bool collectcontacts = false;
     ExcludeFilter filter;
     // Where the temporary file autoremove.tmp lives during the run, holding
     // the kept addresses; empty for none (the doubles are judged in memory
@@ -78,6 +83,9 @@ struct HarvestResult {
     HarvestOutcome outcome = HarvestOutcome::refused;
     std::int64_t kept = 0;
     std::optional<HarvestError> error;  // the first failure, also told through failed()
+    // Every kept address once, in the order first kept, with how often the
+    // filter let it through (collectcontacts or an export).
+    std::vector<Contact> contacts;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
@@ -144,6 +152,13 @@ std::string temporarypathof(const HarvestRequest& request);
 // name order. An error when an argument names nothing usable.
 std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
                                                         HarvestError& error);
+
+// Writes the contacts to an address-book file at path (a whole new file that
+// replaces any old one only once it is complete). Refused, writing nothing,
+// when path names one of readfiles (the mailboxes) or is no regular file.
+std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
+                                             const std::vector<Contact>& contacts,
+                                             const std::vector<std::string>& readfiles);
 
 // "1 hours, 2 minutes, 3 seconds, 456 ms"
 std::string elapsedtext(std::int64_t milliseconds);

@@ -388,3 +388,99 @@ TEST(CliBinary, AClosedStandardErrorTakesNoFile) {
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("E-mail Address\r\na@b.cd\r\n"));
 }
+
+namespace {
+
+// Runs the binary with the bytes on standard input; gives its standard output.
+std::string runpipe(const std::string& input, const std::string& arguments, int* status = nullptr) {
+    TempFolder io;
+    writebytes(io / "in", input);
+    const int raw = std::system((std::string(PELLACOT_CLI) + " " + arguments + " < '" + io / "in" + "' > '" +
+                                 io / "out" + "' 2>/dev/null")
+                                    .c_str());
+    if (status != nullptr) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return readbytes(io / "out").value_or("<none>");
+}
+
+}  // namespace
+
+// Standard input and output, every format, NUL separation: each address once,
+// in the shape its format asks for.
+TEST(CliBinary, FormatsOnStandardInputAndOutput) {
+    const std::string mail = "From: <Ann@Example.org>\r\nTo: <bob@example.org>, <ann@example.org>\r\n";
+    struct Case {
+        std::string arguments;
+        std::string expected;  // the whole output, or "" to check the addresses only
+        std::string marker;    // a text the format's output holds
+    } const cases[] = {
+        {"-q -o - -", "E-mail Address\r\nann@example.org\r\nbob@example.org\r\n", ""},
+        {"-q --no-header --separator=44 -o- -", "ann@example.org,bob@example.org,", ""},
+        {"-q -Flines -o - -", "ann@example.org\nbob@example.org\n", ""},
+        {"-q0 -o - -", std::string("ann@example.org\0bob@example.org\0", 32), ""},
+        {"-q --format=vcard -o - -", "", "BEGIN:VCARD\r\nVERSION:3.0\r\n"},
+        {"-q -F csv-thunderbird -o - -", "", "Display Name"},
+        {"-q -F csv-google -o - -", "", "E-mail 1 - Value"},
+        {"-q -F csv-outlook -o - -", "", "E-mail Display Name"},
+        {"-q -F mutt -o - -", "", "alias ann <ann@example.org>\n"},
+        {"-q -F json -o - -", "", "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":2,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = -1;
+        const std::string out = runpipe(mail, c.arguments, &status);
+        EXPECT_EQ(status, 0);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(out, c.expected);
+            continue;
+        }
+        EXPECT_NE(out.find(c.marker), std::string::npos) << out;
+        for (const std::string address : {"ann@example.org", "bob@example.org"}) {
+            const auto first = out.find(address);
+            EXPECT_NE(first, std::string::npos);
+            // vCard carries the address in FN and EMAIL; every other format once.
+            const auto times = c.marker.starts_with("BEGIN") ? 2u : 1u;
+            std::size_t count = 0;
+            for (auto at = out.find(address); at != std::string::npos; at = out.find(address, at + 1))
+                ++count;
+            EXPECT_EQ(count, times) << address;
+        }
+    }
+}
+
+// A reader that stops early (head) ends the run quietly: status 0, no file
+// named "-", nothing on stderr.
+TEST(CliBinary, AClosedPipeEndsTheRunQuietly) {
+    TempFolder dir;
+    std::string mail;
+    for (int i = 0; i < 300000; ++i) mail += "<user" + std::to_string(i) + "@example.org>\r\n";
+    writebytes(dir / "m.dbx", mail);
+    const std::string command = "cd '" + dir.path() + "' && set -o pipefail && " + PELLACOT_CLI +
+                                " -o - m.dbx 2>err.txt | head -n 2 > head.txt";
+    const int raw = std::system(("bash -c \"" + command + "\"").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_EQ(readbytes(dir / "head.txt"),
+              std::optional<std::string>("E-mail Address\r\nuser0@example.org\r\n"));
+    EXPECT_EQ(readbytes(dir / "err.txt"), std::optional<std::string>(""));
+    EXPECT_FALSE(exists(dir / "-"));
+}
+
+TEST(CliOptions, ShortOptionsCombineAndLongOnesTakeTheirValueInline) {
+    const Options o =
+        parseok({"-qyoout.txt", "--format=json", "-j2", "-c", "-b", "--longer=40", "a.dbx", "-"});
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.overwrite);
+    EXPECT_EQ(o.output, "out.txt");
+    EXPECT_EQ(o.format, "json");
+    EXPECT_EQ(o.jobs, 2u);
+    EXPECT_TRUE(o.contacts && o.bodies);
+    EXPECT_EQ(o.mailboxes, (std::vector<std::string>{"a.dbx", "-"}));
+    const std::vector<std::vector<std::string>> bad = {
+        {"-o", "x", "-F", "xml", "m"},  // no such format
+        {"-o", "x", "-j", "0", "m"},    // no threads
+        {"-o", "x", "-b", "m"},         // bodies without contacts
+        {"-o", "x", "-", "-"},          // standard input twice
+        {"-o", "x", "--longer", "1e3", "m"},
+    };
+    for (const auto& args : bad)
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parseoptions(args))) << args[2];
+}
