@@ -8,9 +8,11 @@
 #include "output/separator.hpp"
 
 #include <signal.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iterator>
+#include <thread>
 
 namespace pellacot::cli {
 
@@ -192,6 +194,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     // still ending on a whole line however the run ends. The doubles live in
     // memory only: no temporary file that two runs could share.
     request.writeeachaddress = false;
+    request.threads = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
 
     ConsoleEvents events(err, progress);
     HarvestResult result;

@@ -5,6 +5,7 @@
 #include "common/textfile.hpp"
 #include "engine/addressset.hpp"
 #include "engine/mailboxfile.hpp"
+#include "engine/parallelscan.hpp"
 #include "engine/scanner.hpp"
 #include "output/exportwriter.hpp"
 #include "output/outputfile.hpp"
@@ -154,6 +155,8 @@ private:
         return request_.standardstreams && path == standardstream;
     }
     bool checkmailboxes();
+    std::string scanall();
+    bool goon(ScanEnd end, const std::string& mailboxpath);
     bool createfiles();
     bool exclude(std::string entry) {
         events_.excluded(entry);
@@ -323,6 +326,68 @@ void Job::removetemporary() {
     if (::lstat(temporarypath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(temporarypath_.c_str());
 }
 
+// Sets the outcome for how a mailbox's scan ended; true to go on with the next.
+bool Job::goon(ScanEnd end, const std::string& mailboxpath) {
+    if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
+    if (end == ScanEnd::stopped && output_.readergone()) {
+        result_.outcome = HarvestOutcome::readergone;
+        return false;
+    }
+    if (end == ScanEnd::readfailed || end == ScanEnd::stopped) {
+        result_.outcome = HarvestOutcome::failed;
+        return false;
+    }
+    if (end == ScanEnd::cancelled) {
+        result_.outcome = HarvestOutcome::cancelled;
+        return false;
+    }
+    return true;
+}
+
+// Scans every mailbox in turn, or all at once on several threads; gives the
+// path of the mailbox the scan ended in.
+std::string Job::scanall() {
+    const auto& mailboxes = request_.mailboxes;
+    const bool fromstandardinput = std::any_of(mailboxes.begin(), mailboxes.end(),
+                                               [this](const std::string& m) { return isstandardstream(m); });
+    if (request_.threads > 1 && !fromstandardinput) {
+        (void)mailbox_.close();  // each thread reads through descriptors of its own
+        std::vector<ScanFile> files;
+        for (std::size_t i = 0; i < mailboxes.size(); ++i) files.push_back({mailboxes[i], sizes_[i]});
+        const ParallelScanEnd end = scanparallel(
+            files, request_.threads, *this, [&](std::size_t i) { events_.mailboxstarted(i, mailboxes[i]); });
+        goon(end.end, mailboxes[end.file]);
+        return mailboxes[end.file];
+    }
+
+    // The last mailbox stays open until the run closes, as a window shows it.
+    std::string mailboxpath;
+    for (std::size_t i = 0; i < mailboxes.size(); ++i) {
+        mailboxpath = mailboxes[i];
+        if (i > 0 && !mailbox_.open(mailboxpath)) {
+            failfile("Error: Unable to read dbx-file: " + mailboxpath);
+            result_.outcome = HarvestOutcome::failed;
+            break;
+        }
+        events_.mailboxstarted(i, mailboxpath);
+        // Standard input from a pipe is read to its end. A window reads block
+        // by block, so that it follows a file that changes under it at once;
+        // a command line reads far ahead.
+        const std::int64_t size = sizes_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : sizes_[i];
+        const ScanEnd end =
+            scanmailbox(mailbox_, size, *this, request_.writeeachaddress ? scanblocksize : largereadsize);
+        offset_ += std::max<std::int64_t>(sizes_[i], 0);
+        if (!goon(end, mailboxpath)) break;
+        if (i + 1 < mailboxes.size() && !mailbox_.close()) {
+            failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
+                     "! Probably system error, restart computer.");
+            result_.outcome = HarvestOutcome::failed;
+            break;
+        }
+    }
+    return mailboxpath;
+}
+
 HarvestResult Job::run() {
     if (auto refusal = checkrequest(request_)) {
         fail(std::move(*refusal));
@@ -355,45 +420,8 @@ HarvestResult Job::run() {
     for (const auto size : sizes_) total = size < 0 || total < 0 ? -1 : total + size;
     events_.scanning(total);
 
-    // The last mailbox stays open until the run closes, as a window shows it.
-    MailboxFile& mailbox = mailbox_;
-    std::string mailboxpath;
-    ScanEnd end = ScanEnd::endoffile;
     result_.outcome = HarvestOutcome::complete;
-    for (std::size_t i = 0; i < request_.mailboxes.size(); ++i) {
-        mailboxpath = request_.mailboxes[i];
-        if (i > 0 && !mailbox.open(mailboxpath)) {
-            failfile("Error: Unable to read dbx-file: " + mailboxpath);
-            result_.outcome = HarvestOutcome::failed;
-            break;
-        }
-        events_.mailboxstarted(i, mailboxpath);
-        // Standard input from a pipe is read to its end. A window reads block
-        // by block, so that it follows a file that changes under it at once;
-        // a command line reads far ahead.
-        const std::int64_t size = sizes_[i] < 0 ? std::numeric_limits<std::int64_t>::max() : sizes_[i];
-        end = scanmailbox(mailbox, size, *this, request_.writeeachaddress ? scanblocksize : largereadsize);
-        offset_ += std::max<std::int64_t>(sizes_[i], 0);
-        if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
-        if (end == ScanEnd::stopped && output_.readergone()) {
-            result_.outcome = HarvestOutcome::readergone;
-            break;
-        }
-        if (end == ScanEnd::readfailed || end == ScanEnd::stopped) {
-            result_.outcome = HarvestOutcome::failed;
-            break;
-        }
-        if (end == ScanEnd::cancelled) {
-            result_.outcome = HarvestOutcome::cancelled;
-            break;
-        }
-        if (i + 1 < request_.mailboxes.size() && !mailbox.close()) {
-            failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
-                     "! Probably system error, restart computer.");
-            result_.outcome = HarvestOutcome::failed;
-            break;
-        }
-    }
+    const std::string mailboxpath = scanall();
     // A cancel seen only after the last block still counts as a cancel.
     if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
         result_.outcome = HarvestOutcome::cancelled;
@@ -407,7 +435,7 @@ HarvestResult Job::run() {
     if (result_.outcome == HarvestOutcome::complete || result_.outcome == HarvestOutcome::cancelled)
         events_.scanended(result_.outcome, result_.kept);
     events_.closing();
-    if (!mailbox.close())
+    if (!mailbox_.close())
         failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
                  "! Probably system error, restart computer.");
     removetemporary();

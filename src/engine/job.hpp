@@ -58,6 +58,10 @@ struct HarvestRequest {
     // may be watched or killed at any time), or written in large blocks and
     // flushed when the run ends however it ends (a command line, like grep).
     bool writeeachaddress = true;
+    // Threads that scan the mailboxes: more than one splits the files into
+    // parts scanned side by side, with the very output one thread gives.
+    // Standard input is always read by one.
+    unsigned threads = 1;
 };
 
 // How a front end should present a failure: a fault in what the user gave

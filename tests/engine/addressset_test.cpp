@@ -21,7 +21,8 @@ TEST(AddressSet, AgreesWithAStandardSetThroughGrowth) {
         reference.insert(address);
     }
     EXPECT_EQ(set.size(), reference.size());
-    for (const char* other : {"", "User1@example.org", "user1@example.or", "user1@example.org ", "user20011@example.org"})
+    for (const char* other :
+         {"", "User1@example.org", "user1@example.or", "user1@example.org ", "user20011@example.org"})
         EXPECT_EQ(set.contains(other), reference.contains(other)) << other;
     set.insert("");
     EXPECT_TRUE(set.contains(""));

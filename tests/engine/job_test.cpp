@@ -295,3 +295,78 @@ TEST(Job, TheExcludedFileListsEveryExclusionInOrder) {
 
 }  // namespace
 }  // namespace pellacot
+
+namespace pellacot {
+namespace {
+
+// Mail with every awkward case for a cut: tokens across part boundaries, a '<'
+// inside a token, spoilt tokens, brackets in odd places, capitals, doubles.
+std::string awkwardmail(unsigned seed, std::size_t size) {
+    static const char* const pieces[] = {"<",  ">",  "@",          ".",      "a",        "Z",
+                                         "q",  " ",  "\r\n",       "x@y.zz", "<u@v.ww>", "<A@B.CC>",
+                                         "<<", ">>", "<a b@c.dd>", "-",      "_",        "<bad"};
+    std::string mail;
+    unsigned state = seed;
+    while (mail.size() < size) {
+        state = state * 1103515245u + 12345u;
+        const unsigned pick = (state >> 16) % (sizeof pieces / sizeof pieces[0] + 4);
+        if (pick >= sizeof pieces / sizeof pieces[0])
+            mail +=
+                "<user" + std::to_string((state >> 8) % 500) + "@Example" + std::to_string(pick) + ".org>";
+        else
+            mail += pieces[pick];
+    }
+    return mail;
+}
+
+// Several threads give the very bytes one thread gives: the same addresses,
+// doubles judged across files in argument order, the same exclusions.
+TEST(Job, ParallelScanGivesTheSequentialOutput) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> sizes;
+    } const cases[] = {
+        {"one large file", {9 << 20}},
+        {"many small files with doubles across them", {3000, 70, 4096, 5000, 8191, 1, 12000}},
+        {"more files than threads", {1 << 20, 3 << 20, 100000, 5 << 20, 4096 * 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::vector<std::string> mailboxes;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            mailboxes.push_back(dir.write("m" + std::to_string(i) + ".dbx",
+                                          awkwardmail(static_cast<unsigned>(i + 7), c.sizes[i])));
+        std::string outputs[2], excluded[2];
+        std::int64_t kept[2] = {0, 0};
+        for (const unsigned threads : {1u, 3u}) {
+            const int n = threads == 1 ? 0 : 1;
+            HarvestRequest request;
+            request.mailboxes = mailboxes;
+            request.outputpath = dir / ("out" + std::to_string(threads) + ".txt");
+            request.excludedpath = dir / ("ex" + std::to_string(threads) + ".txt");
+            request.filter.longerthan = "21";
+            request.filter.itemson = true;
+            request.filter.items = {"user7"};
+            request.writeeachaddress = false;
+            request.threads = threads;
+            RecordingEvents events;
+            const HarvestResult result = runharvest(request, events);
+            EXPECT_EQ(result.outcome, HarvestOutcome::complete);
+            kept[n] = result.kept;
+            outputs[n] = readbytes(request.outputpath).value_or("");
+            excluded[n] = readbytes(*request.excludedpath).value_or("");
+            std::int64_t total = 0;
+            for (const auto& m : mailboxes) total += static_cast<std::int64_t>(std::filesystem::file_size(m));
+            ASSERT_FALSE(events.progress_.empty());
+            EXPECT_EQ(events.progress_.back(), total);
+        }
+        EXPECT_GT(kept[0], 100);
+        EXPECT_EQ(kept[1], kept[0]);
+        EXPECT_TRUE(outputs[1] == outputs[0]) << "the outputs differ";
+        EXPECT_TRUE(excluded[1] == excluded[0]) << "the excluded lists differ";
+    }
+}
+
+}  // namespace
+}  // namespace pellacot

@@ -1,6 +1,7 @@
 #include "engine/scanner.hpp"
 
 #include "engine/mailboxfile.hpp"
+#include "engine/parallelscan.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -452,6 +453,83 @@ TEST(MailboxFile, OpensOnlyExistingFiles) {
     EXPECT_TRUE(file.close());
     EXPECT_FALSE(file.isopen());
     EXPECT_TRUE(file.close()) << "closing a closed file is not a failure";
+}
+
+// Cut into parts of a few blocks, scanned on several threads, files hand out
+// exactly what one scan of them one after another does: tokens across part
+// and file boundaries, a '<' inside a token, spoilt tokens, a file cut short.
+TEST_F(ScannerTest, PartsOnSeveralThreadsHandOutWhatOneScanDoes) {
+    static const char* const pieces[] = {
+        "<",      ">",        "@",        ".",  "a",  "Z",          " ",    "\r\n",
+        "x@y.zz", "<u@v.ww>", "<A@B.CC>", "<<", ">>", "<a b@c.dd>", "<bad", "<verylongaddressname"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<ScanFile> files;
+        unsigned state = seed;
+        for (int f = 0; f < 3; ++f) {
+            std::string mail;
+            const std::size_t size = 20000 + 9000 * static_cast<std::size_t>(f) + seed * 777;
+            while (mail.size() < size) {
+                state = state * 1103515245u + 12345u;
+                const unsigned pick = (state >> 16) % (sizeof pieces / sizeof pieces[0] + 3);
+                mail += pick < sizeof pieces / sizeof pieces[0]
+                            ? std::string(pieces[pick])
+                            : "<n" + std::to_string(state % 97) + "@e.org>";
+            }
+            const std::string path = dir / ("m" + std::to_string(f) + ".dbx");
+            writebytes(path, mail);
+            files.push_back({path, static_cast<std::int64_t>(mail.size())});
+        }
+        // The last file was measured larger than it now is: it was cut short.
+        files.back().size += 5000;
+
+        RecordingSink sequential;
+        for (const ScanFile& file : files) {
+            MailboxFile mailbox;
+            ASSERT_TRUE(mailbox.open(file.path));
+            EXPECT_EQ(scanmailbox(mailbox, file.size, sequential), ScanEnd::endoffile);
+        }
+        ASSERT_GT(sequential.lowers.size(), 50u);
+        for (const std::size_t partsize : {scanblocksize, 3 * scanblocksize}) {
+            for (const unsigned threads : {1u, 2u, 4u}) {
+                SCOPED_TRACE("parts of " + std::to_string(partsize) + " on " + std::to_string(threads));
+                RecordingSink parallel;
+                std::vector<std::size_t> started;
+                const ParallelScanEnd end = scanparallel(
+                    files, threads, parallel, [&](std::size_t f) { started.push_back(f); }, partsize);
+                EXPECT_EQ(end.end, ScanEnd::endoffile);
+                EXPECT_EQ(parallel.tokens, sequential.tokens);
+                EXPECT_EQ(parallel.lowers, sequential.lowers);
+                EXPECT_EQ(started, (std::vector<std::size_t>{0, 1, 2}));
+            }
+        }
+    }
+}
+
+TEST_F(ScannerTest, PartsStopAtARefusedAddressAndAtCancel) {
+    std::string mail;
+    for (int i = 0; i < 20000; ++i) mail += "<u" + std::to_string(i) + "@e.org> ";
+    const std::string path = dir / "m.dbx";
+    writebytes(path, mail);
+    const std::vector<ScanFile> files = {{path, static_cast<std::int64_t>(mail.size())}};
+
+    RecordingSink refusing;
+    refusing.refuseaddress = 5000;
+    EXPECT_EQ(scanparallel(
+                  files, 3, refusing, [](std::size_t) {}, scanblocksize)
+                  .end,
+              ScanEnd::stopped);
+    EXPECT_EQ(refusing.lowers.size(), 5000u);
+    EXPECT_EQ(refusing.lowers.back(), "u4999@e.org");
+
+    RecordingSink cancelling;
+    cancelling.cancelatpump = 3;
+    EXPECT_EQ(scanparallel(
+                  files, 3, cancelling, [](std::size_t) {}, scanblocksize)
+                  .end,
+              ScanEnd::cancelled);
+    EXPECT_EQ(cancelling.pumps, 3);
+    EXPECT_LT(cancelling.lowers.size(), 20000u);
 }
 
 }  // namespace
