@@ -13,32 +13,45 @@ file(RELATIVE_PATH pellacot_docfolder_from_binfolder ${CMAKE_INSTALL_FULL_BINDIR
 target_compile_definitions(pellacot_settings
   PRIVATE PELLACOT_DOCFOLDER_FROM_BINFOLDER="${pellacot_docfolder_from_binfolder}")
 
-# The licence text, and the summary in Debian's copyright format that points
-# to the system's copy of the GPL.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence: the summary in Debian's copyright format, which points to the
+# system's copy of the GPL, and the whole text. The Debian package leaves the
+# text out (its component is not packaged, see Packaging.cmake): Debian keeps
+# one copy of the GPL for all packages.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
-# Man pages, compressed as man-db reads them and Debian ships them (gzip -n:
-# no name or time stamp, so the bytes depend on the page alone).
+# Man pages and the change log, compressed as man-db reads them and Debian
+# ships them (gzip -n: no name or time stamp, so the bytes depend on the text
+# alone). Without gzip they are installed as they are.
+find_program(PELLACOT_GZIP gzip)
+# pellacot_compressed(SOURCE NAME VARIABLE): the file to install for SOURCE,
+# compressed into the build folder as NAME.gz; its path in VARIABLE.
+function(pellacot_compressed source name variable)
+  if(NOT PELLACOT_GZIP)
+    set(${variable} ${source} PARENT_SCOPE)
+    return()
+  endif()
+  set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${PELLACOT_GZIP} -9 -n -f ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(${variable} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
 set(pellacot_manpages pellacot-cli.1)
 if(PELLACOT_BUILD_UI)
   list(APPEND pellacot_manpages pellacot.1)
 endif()
-find_program(PELLACOT_GZIP gzip)
-set(pellacot_manfiles)
+set(pellacot_compressedfiles)
 foreach(page ${pellacot_manpages})
-  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page})
-  if(PELLACOT_GZIP)
-    set(target ${PROJECT_BINARY_DIR}/man/${page}.gz)
-    add_custom_command(OUTPUT ${target}
-      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${PROJECT_BINARY_DIR}/man/${page}
-      COMMAND ${PELLACOT_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}
-      DEPENDS ${source}
-      COMMENT "Compressing the man page ${page}"
-      VERBATIM)
-    list(APPEND pellacot_manfiles ${target})
-  else()
-    list(APPEND pellacot_manfiles ${source})
-  endif()
+  pellacot_compressed(${PROJECT_SOURCE_DIR}/docs/man/${page} ${page} file)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND pellacot_compressedfiles ${file})
 endforeach()
-add_custom_target(pellacot_manpages ALL DEPENDS ${pellacot_manfiles})
-install(FILES ${pellacot_manfiles} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+pellacot_compressed(${PROJECT_SOURCE_DIR}/data/changelog changelog file)
+install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(APPEND pellacot_compressedfiles ${file})
+add_custom_target(pellacot_compressed ALL DEPENDS ${pellacot_compressedfiles})

@@ -30,4 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# Everything but the licence text (see Install.cmake), in one package.
+get_cmake_property(pellacot_components COMPONENTS)
+list(REMOVE_ITEM pellacot_components licence)
+set(CPACK_COMPONENTS_ALL ${pellacot_components})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
 include(CPack)
