@@ -125,7 +125,9 @@ Settings defaultsettings(const std::string& programfolder) {
     return s;
 }
 
-void setdefaultoutputfolder(std::string folder) { registereddefaultoutputfolder() = std::move(folder); }
+void setdefaultoutputfolder(std::optional<std::string> folder) {
+    registereddefaultoutputfolder() = std::move(folder);
+}
 
 Settings loadsettings(const std::string& inipath, const std::string& programfolder) {
     Settings s = defaultsettings(programfolder);

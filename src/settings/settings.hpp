@@ -36,10 +36,10 @@ struct Settings {
 // program folder too), text output with header, CR LF between addresses.
 Settings defaultsettings(const std::string& programfolder);
 
-// The output folder that defaultsettings proposes from now on; empty gives
-// back the program folder. main sets it once at start from
+// The output folder that defaultsettings proposes from now on; nullopt (as
+// at start) gives back the program folder. main sets it once at start from
 // programfoldersfor(), before the window loads its settings.
-void setdefaultoutputfolder(std::string folder);
+void setdefaultoutputfolder(std::optional<std::string> folder);
 
 // Reads the settings file in the order Dbx, Filter, Output, Txt, Header,
 // Separator. A missing file or key gives the default; a key present with an
