@@ -157,13 +157,14 @@ std::string executablefolderof(std::string_view executablepath) {
     return folder;
 }
 
-bool isinstalledfolder(std::string_view executablefolder) {
-    for (const std::string_view system : {std::string_view("/usr"), std::string_view("/opt")}) {
-        if (executablefolder.starts_with(system) &&
-            (executablefolder.size() == system.size() || executablefolder[system.size()] == '/'))
-            return true;
-    }
-    return false;
+bool isinstalledfolder(std::string_view executablefolder, std::string_view home) {
+    const auto isunder = [executablefolder](std::string_view root) {
+        return executablefolder.starts_with(root) &&
+               (executablefolder.size() == root.size() || executablefolder[root.size()] == '/');
+    };
+    if (isunder("/usr") || isunder("/opt")) return true;
+    if (home.empty() || home.front() != '/') return false;
+    return isunder(joinunder(std::string(home), ".local"));
 }
 
 std::string configfolderfrom(std::string_view xdgconfighome, std::string_view home) {
@@ -214,7 +215,8 @@ std::optional<std::string> documentsfolderfrom(std::string_view userdirs, std::s
 
 ProgramFolders chooseprogramfolders(const FolderFacts& facts) {
     const std::string& executablefolder = facts.executablefolder;
-    if (!executablefolder.empty() && facts.executablefolderwritable && !isinstalledfolder(executablefolder))
+    if (!executablefolder.empty() && facts.executablefolderwritable &&
+        !isinstalledfolder(executablefolder, facts.home))
         return {executablefolder, executablefolder, true};
     ProgramFolders folders;
     folders.programfolder = joinunder(configfolderfrom(facts.xdgconfighome, facts.home), "pellacot");

@@ -70,9 +70,11 @@ struct SaveSettingsResult {
 std::string executablefolderof(std::string_view executablepath);
 
 // Whether an executable in this folder is an installed program: one under
-// /usr (so also /usr/local) or /opt. Those folders belong to the system, not
-// to the user, whoever runs the program.
-bool isinstalledfolder(std::string_view executablefolder);
+// /usr (so also /usr/local) or /opt, which belong to the system, not to the
+// user, whoever runs the program; or one under home/.local (an install with
+// the prefix ~/.local), whose bin folder the user's programs share. An empty
+// home names no such folder.
+bool isinstalledfolder(std::string_view executablefolder, std::string_view home);
 
 // What the folder rules look at, gathered once at start so that the rules
 // themselves are plain functions of it.

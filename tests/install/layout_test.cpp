@@ -99,27 +99,34 @@ TEST(ManualFolder, InstalledDocumentationFolderResolvedByText) {
 // ---------------------------------------------------------------------------
 // Installed or not
 
-TEST(InstalledFolder, SystemFoldersOnlyByWholeNames) {
+TEST(InstalledFolder, SystemFoldersAndTheUsersLocalTreeByWholeNames) {
     const struct {
         const char* folder;
+        const char* home;
         bool installed;
     } cases[] = {
-        {"/usr/bin", true},
-        {"/usr/local/bin", true},
-        {"/usr", true},
-        {"/opt/pellacot/bin", true},
-        {"/opt", true},
-        {"/usrlocal/bin", false},
-        {"/optical/pellacot", false},
-        {"/home/ann/pellacot", false},
-        {"/home/ann/src/pellacot/build/src/app", false},
-        {"/tmp/destdir/usr/bin", false},
-        {"usr/bin", false},
-        {"", false},
+        {"/usr/bin", "/home/ann", true},
+        {"/usr/local/bin", "/home/ann", true},
+        {"/usr", "/home/ann", true},
+        {"/opt/pellacot/bin", "/home/ann", true},
+        {"/opt", "/home/ann", true},
+        {"/home/ann/.local/bin", "/home/ann", true},
+        {"/home/ann/.local/bin", "/home/ann/", true},
+        {"/usrlocal/bin", "/home/ann", false},
+        {"/optical/pellacot", "/home/ann", false},
+        {"/home/ann/pellacot", "/home/ann", false},
+        {"/home/ann/.localbin", "/home/ann", false},
+        {"/home/bob/.local/bin", "/home/ann", false},
+        {"/home/ann/.local/bin", "", false},
+        {"/.local/bin", "relative", false},
+        {"/home/ann/src/pellacot/build/src/app", "/home/ann", false},
+        {"/tmp/destdir/usr/bin", "/home/ann", false},
+        {"usr/bin", "/home/ann", false},
+        {"", "/home/ann", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        EXPECT_EQ(isinstalledfolder(c.folder), c.installed);
+        SCOPED_TRACE(std::string(c.folder) + " with home " + c.home);
+        EXPECT_EQ(isinstalledfolder(c.folder, c.home), c.installed);
     }
 }
 
@@ -171,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"InstalledUsrBinRunByRoot", with(ann, "/usr/bin", true), anninstalled},
         FolderCase{"InstalledUsrLocal", with(ann, "/usr/local/bin", true), anninstalled},
         FolderCase{"InstalledOpt", with(ann, "/opt/pellacot/bin", true), anninstalled},
+        FolderCase{"InstalledInHomeLocal", with(ann, "/home/ann/.local/bin", true), anninstalled},
         // A folder of the user's own: everything stays there.
         FolderCase{"Portable",
                    with(ann, "/home/ann/pellacot", true),
