@@ -15,3 +15,16 @@ if(PELLACOT_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(pellacot_config INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The hardening a Debian build gives its programs (dpkg-buildflags): checked
+# string and memory functions, stack protection, and relocations made
+# read-only before the program starts. The programs read outside bytes (mail
+# archives), so a bug there should stop them rather than be exploited.
+# Sanitizer and fuzz builds do their own checking (and fortified functions
+# would hide calls from the sanitizers).
+option(PELLACOT_HARDEN "Build with fortified functions, stack protector and full RELRO" ON)
+if(PELLACOT_HARDEN AND NOT PELLACOT_SANITIZE AND NOT PELLACOT_BUILD_FUZZ)
+  target_compile_options(pellacot_config INTERFACE -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(pellacot_config INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()

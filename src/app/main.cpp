@@ -1,4 +1,5 @@
 #include "common/descriptors.hpp"
+#include "icons/applicationicon.hpp"
 #include "settings/settings.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtdesktop.hpp"
@@ -7,18 +8,28 @@
 
 #include <QApplication>
 
+#ifndef PELLACOT_APP_ID
+#define PELLACOT_APP_ID "org.pellacot.Pellacot"
+#endif
+
 int main(int argc, char** argv) {
     // Started with a standard descriptor closed, a file opened later would
     // take its number and receive whatever is written there.
     pellacot::claimstandarddescriptors();
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(pellacot::applicationicon());
+    // Ties the window to its desktop entry (Wayland app id, taskbar grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELLACOT_APP_ID));
+
     const std::string executablefolder = pellacot::ss(QCoreApplication::applicationDirPath());
-    // Settings and histories live beside the program when that folder is
-    // writable, else in the user's configuration folder.
-    const std::string programfolder = pellacot::programfolderfor(executablefolder);
+    // A program kept in a folder of its own keeps its settings and histories
+    // there; an installed one uses the user's configuration folder and
+    // proposes output files in the documents folder.
+    const pellacot::ProgramFolders folders = pellacot::programfoldersfor(executablefolder);
+    pellacot::setdefaultoutputfolder(folders.outputfolder);
 
     pellacot::QtDesktop desktop;
-    pellacot::TmainF window(programfolder, executablefolder, desktop);
+    pellacot::TmainF window(folders.programfolder, pellacot::helpfolderfor(executablefolder), desktop);
     desktop.setowner(&window);
     window.createdialogs();
     pellacot::closeonsignals(&window);

@@ -9,8 +9,16 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <vector>
+
+// The path from the folder of the installed executables to the installed
+// documentation, as the build was configured (GNUInstallDirs' bin and
+// share/doc/pellacot unless told otherwise).
+#ifndef PELLACOT_DOCFOLDER_FROM_BINFOLDER
+#define PELLACOT_DOCFOLDER_FROM_BINFOLDER "../share/doc/pellacot"
+#endif
 
 namespace pellacot {
 
@@ -61,13 +69,6 @@ std::string homefolder() {
     return "/";
 }
 
-// Joins without doubling a '/' that folder already ends with (the root).
-std::string joinunder(std::string folder, std::string_view name) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    folder += name;
-    return folder;
-}
-
 // Creates folder and any missing parents, private to this user as a
 // configuration folder should be. Failures show later, at the first write.
 void makefolders(const std::string& folder) {
@@ -78,14 +79,47 @@ void makefolders(const std::string& folder) {
     }
 }
 
+std::optional<std::string>& registereddefaultoutputfolder() {
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+// The first line of text, without its line end (CR LF, LF or CR); text is
+// advanced past it.
+std::string_view takeline(std::string_view& text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (end == std::string_view::npos) {
+        text = {};
+    } else {
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    return line;
+}
+
+void skipblanks(std::string_view& text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+}
+
+std::optional<std::string> readwholefile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 Settings defaultsettings(const std::string& programfolder) {
     Settings s;
     s.programfolder = programfolder;
     s.filterfolder = programfolder;
-    s.outputfolder = programfolder;
+    s.outputfolder = registereddefaultoutputfolder().value_or(programfolder);
     return s;
+}
+
+void setdefaultoutputfolder(std::optional<std::string> folder) {
+    registereddefaultoutputfolder() = std::move(folder);
 }
 
 Settings loadsettings(const std::string& inipath, const std::string& programfolder) {
@@ -124,20 +158,132 @@ std::string executablefolderof(std::string_view executablepath) {
     return folder;
 }
 
+bool isinstalledfolder(std::string_view executablefolder, std::string_view home) {
+    const auto isunder = [executablefolder](std::string_view root) {
+        return executablefolder.starts_with(root) &&
+               (executablefolder.size() == root.size() || executablefolder[root.size()] == '/');
+    };
+    if (isunder("/usr") || isunder("/opt")) return true;
+    if (home.empty() || home.front() != '/') return false;
+    return isunder(joinpath(home, ".local"));
+}
+
+std::string configfolderfrom(std::string_view xdgconfighome, std::string_view home) {
+    if (xdgconfighome.starts_with('/')) return std::string(xdgconfighome);
+    return joinpath(home, ".config");
+}
+
+std::optional<std::string> documentsfolderfrom(std::string_view userdirs, std::string_view home) {
+    // The format xdg-user-dirs writes: NAME="$HOME/path" or NAME="/path", one
+    // per line, '#' starting a comment. A later line for the name wins.
+    constexpr std::string_view name = "XDG_DOCUMENTS_DIR";
+    constexpr std::string_view homevariable = "$HOME";
+    std::optional<std::string> found;
+    while (!userdirs.empty()) {
+        std::string_view line = takeline(userdirs);
+        skipblanks(line);
+        if (!line.starts_with(name)) continue;
+        line.remove_prefix(name.size());
+        skipblanks(line);
+        if (!line.starts_with('=')) continue;
+        line.remove_prefix(1);
+        skipblanks(line);
+        if (!line.starts_with('"')) continue;
+        line.remove_prefix(1);
+        std::string folder;
+        if (line.starts_with(homevariable)) {
+            line.remove_prefix(homevariable.size());
+            if (!line.starts_with('/') && !line.starts_with('"')) continue;
+            folder = home;
+        } else if (!line.starts_with('/')) {
+            continue;
+        }
+        bool closed = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') {
+                closed = true;
+                break;
+            }
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            folder += line[i];
+        }
+        if (!closed) continue;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        found = std::move(folder);
+    }
+    return found;
+}
+
+ProgramFolders chooseprogramfolders(const FolderFacts& facts) {
+    const std::string& executablefolder = facts.executablefolder;
+    if (!executablefolder.empty() && facts.executablefolderwritable &&
+        !isinstalledfolder(executablefolder, facts.home))
+        return {executablefolder, executablefolder, true};
+    ProgramFolders folders;
+    folders.programfolder = joinpath(configfolderfrom(facts.xdgconfighome, facts.home), "pellacot");
+    folders.outputfolder =
+        outputfolderfromchoice(!facts.documentsfolder.empty() ? facts.documentsfolder : facts.home);
+    return folders;
+}
+
+ProgramFolders programfoldersfor(const std::string& executablefolder) {
+    FolderFacts facts;
+    facts.executablefolder = executablefolder;
+    facts.executablefolderwritable =
+        !executablefolder.empty() && ::access(executablefolder.c_str(), W_OK) == 0;
+    facts.home = homefolder();
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) facts.xdgconfighome = config;
+    const std::string configfolder = configfolderfrom(facts.xdgconfighome, facts.home);
+    if (const auto userdirs = readwholefile(joinpath(configfolder, "user-dirs.dirs"))) {
+        if (auto documents = documentsfolderfrom(*userdirs, facts.home);
+            documents && pathkind(*documents) == PathKind::folder)
+            facts.documentsfolder = std::move(*documents);
+    }
+    ProgramFolders folders = chooseprogramfolders(facts);
+    if (!folders.ownfolder) makefolders(folders.programfolder);
+    return folders;
+}
+
 std::string programfolderfor(const std::string& executablefolder) {
-    if (!executablefolder.empty() && ::access(executablefolder.c_str(), W_OK) == 0) return executablefolder;
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        base = config;
-    else
-        base = joinunder(homefolder(), ".config");
-    const std::string folder = joinunder(base, "pellacot");
-    makefolders(folder);
-    return folder;
+    return programfoldersfor(executablefolder).programfolder;
+}
+
+std::string installeddocfolder(std::string_view executablefolder) {
+    std::vector<std::string_view> parts;
+    const auto addparts = [&parts](std::string_view path) {
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string_view part = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+                continue;
+            }
+            parts.push_back(part);
+        }
+    };
+    const std::string_view relative = PELLACOT_DOCFOLDER_FROM_BINFOLDER;
+    if (!relative.starts_with('/')) addparts(executablefolder);
+    addparts(relative);
+    std::string folder;
+    for (const std::string_view part : parts) {
+        folder += '/';
+        folder += part;
+    }
+    return folder.empty() ? "/" : folder;
+}
+
+std::string helpfolderfor(const std::string& executablefolder) {
+    if (fileexists(joinpath(executablefolder, "pellacot.html"))) return executablefolder;
+    if (std::string installed = installeddocfolder(executablefolder);
+        fileexists(joinpath(installed, "pellacot.html")))
+        return installed;
+    return executablefolder;
 }
 
 std::string settingspath(const std::string& programfolder) {
-    return joinunder(programfolder, "pellacot.ini");
+    return joinpath(programfolder, "pellacot.ini");
 }
 
 std::string initialoutputpath(std::string_view outputfolder, bool txt) {

@@ -13,6 +13,7 @@
 //   Header=1|0
 //   Separator=<separator code>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,15 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The values a first start uses: no DBX folder, the filter and output folders
-// in the program folder, text output with header, CR LF between addresses.
+// The values a first start uses: no DBX folder, the filter folder in the
+// program folder, the output folder set by setdefaultoutputfolder (else the
+// program folder too), text output with header, CR LF between addresses.
 Settings defaultsettings(const std::string& programfolder);
+
+// The output folder that defaultsettings proposes from now on; nullopt (as
+// at start) gives back the program folder. main sets it once at start from
+// programfoldersfor(), before the window loads its settings.
+void setdefaultoutputfolder(std::optional<std::string> folder);
 
 // Reads the settings file in the order Dbx, Filter, Output, Txt, Header,
 // Separator. A missing file or key gives the default; a key present with an
@@ -64,12 +71,73 @@ struct SaveSettingsResult {
 // that an executable in the root keeps "/".
 std::string executablefolderof(std::string_view executablepath);
 
-// Where the settings and history files go: the executable's folder when this
-// user may write there; otherwise $XDG_CONFIG_HOME/pellacot (an unset, empty
-// or relative $XDG_CONFIG_HOME means ~/.config), created when missing. A
-// folder that cannot be created is still returned: the first write into it
-// then reports the failure.
+// Whether an executable in this folder is an installed program: one under
+// /usr (so also /usr/local) or /opt, which belong to the system, not to the
+// user, whoever runs the program; or one under home/.local (an install with
+// the prefix ~/.local), whose bin folder the user's programs share. An empty
+// home names no such folder.
+bool isinstalledfolder(std::string_view executablefolder, std::string_view home);
+
+// What the folder rules look at, gathered once at start so that the rules
+// themselves are plain functions of it.
+struct FolderFacts {
+    std::string executablefolder;
+    bool executablefolderwritable = false;  // this user may create files there
+    std::string home;                       // the home folder
+    std::string xdgconfighome;              // $XDG_CONFIG_HOME as set
+    std::string documentsfolder;            // the user's documents folder when it exists, else empty
+};
+
+// Where a program's files go.
+struct ProgramFolders {
+    std::string programfolder;  // settings and history files; the default filter folder
+    std::string outputfolder;   // the default output folder
+    bool ownfolder = false;     // programfolder is the executable's own folder
+
+    bool operator==(const ProgramFolders&) const = default;
+};
+
+// A program the user keeps in a folder of their own (a portable copy, an
+// uninstalled build) keeps everything in that folder when it may write there.
+// An installed program never writes beside its executable, even as root, and
+// a program in a folder it cannot write to cannot: both keep their settings
+// and histories in the configuration folder's "pellacot" and propose output
+// files in the documents folder (else the home folder), not in a hidden
+// configuration folder.
+ProgramFolders chooseprogramfolders(const FolderFacts& facts);
+
+// $XDG_CONFIG_HOME when it is an absolute path; otherwise (unset, empty or
+// relative) home + "/.config".
+std::string configfolderfrom(std::string_view xdgconfighome, std::string_view home);
+
+// The documents folder that a user-dirs.dirs text names in its
+// XDG_DOCUMENTS_DIR line: a quoted absolute path, or "$HOME" followed by a
+// path, with backslash escapes undone and home put for "$HOME" (a trailing
+// '/' dropped). nullopt when the text has no such line or its value is of
+// another form.
+std::optional<std::string> documentsfolderfrom(std::string_view userdirs, std::string_view home);
+
+// Gathers the facts for this process (home from $HOME else the password
+// entry, $XDG_CONFIG_HOME, the configuration folder's user-dirs.dirs, whether
+// the executable folder is writable), chooses, and creates the configuration
+// folder when it holds the program's files. A folder that cannot be created
+// is still returned: the first write into it then reports the failure.
+ProgramFolders programfoldersfor(const std::string& executablefolder);
+
+// programfoldersfor(executablefolder).programfolder.
 std::string programfolderfor(const std::string& executablefolder);
+
+// The folder that holds the manual pellacot.html: the executable's folder when
+// the manual is there (an uninstalled build, a portable copy), else the
+// installed documentation folder found from the executable's folder
+// (bin/../share/doc/pellacot in the usual layout) when it is there; else the
+// executable's folder, where the window then finds no manual.
+std::string helpfolderfor(const std::string& executablefolder);
+
+// The installed documentation folder for an executable folder, by the path
+// the build was configured with, resolved by text: "/usr/bin" gives
+// "/usr/share/doc/pellacot".
+std::string installeddocfolder(std::string_view executablefolder);
 
 // programfolder + "/pellacot.ini"; a program folder "/" keeps its single '/'.
 std::string settingspath(const std::string& programfolder);
