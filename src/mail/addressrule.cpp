@@ -36,6 +36,8 @@ bool isatext(char c) {
     }
 }
 
+bool istextlocal(char c) { return isalnum_(c) || c == '.' || c == '_' || c == '+' || c == '-' || c == '\''; }
+
 bool isdomainchar(char c) { return isalnum_(c) || c == '-'; }
 
 bool validlocal(std::string_view local) {
@@ -125,14 +127,17 @@ void findtextaddresses(std::string_view text, std::vector<std::string>& found) {
         const void* hit = std::memchr(data + from, '@', size - from);
         if (hit == nullptr) break;
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        // In running text, = / ? & and the like separate more often than
+        // they belong to an address (title=john@..., ?email=john@...): the
+        // local part is taken from the characters addresses really use.
         std::size_t start = at;
-        while (start > 0 && (isatext(data[start - 1]) || data[start - 1] == '.')) --start;
+        while (start > 0 && (istextlocal(data[start - 1]))) --start;
         std::size_t end = at + 1;
         while (end < size && (isdomainchar(data[end]) || data[end] == '.')) ++end;
         from = end > at + 1 ? end : at + 1;
-        // In running text the punctuation around an address is not part of
-        // it: the local part starts at a letter, digit or underscore after
-        // the last double dot, the domain ends before a final dot.
+        // Punctuation around an address is not part of it: the local part
+        // starts at a letter, digit or underscore after the last double dot,
+        // the domain ends before a final dot or hyphen.
         std::size_t localstart = start;
         for (std::size_t i = start; i + 1 < at; ++i)
             if (data[i] == '.' && data[i + 1] == '.') localstart = i + 2;

@@ -14,7 +14,9 @@ bool isvalidaddress(std::string_view address);
 
 // The addresses written in a text as they are written: bare name@domain
 // and mailto: links (percent-escapes undone), each valid by isvalidaddress.
-// Appends to found; the same address may come more than once.
+// Around a bare address only letters, digits and . _ + - ' count as its
+// local part, since running text and links put = ? / & right before
+// addresses. Appends to found; the same address may come more than once.
 void findtextaddresses(std::string_view text, std::vector<std::string>& found);
 
 }  // namespace pellacot::mail

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -77,6 +78,29 @@ std::string_view trimspace(std::string_view s) {
     while (!s.empty() && isspace_(s.front())) s.remove_prefix(1);
     while (!s.empty() && isspace_(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// "john"@example.com is john@example.com: a local part written as quoted
+// strings means their text, and that is an address when the text is a
+// dot-atom. Gives the address without the quotes.
+bool unquotelocal(std::string_view addr, std::string& out) {
+    const std::size_t at = addr.rfind('@');
+    if (at == std::string_view::npos) return false;
+    out.clear();
+    bool quoted = false;
+    for (std::size_t i = 0; i < at; ++i) {
+        const char c = addr[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\' && quoted && i + 1 < at) {
+            out += addr[++i];
+        } else {
+            out += c;
+        }
+    }
+    if (quoted) return false;
+    out += addr.substr(at);
+    return isvalidaddress(out);
 }
 
 }  // namespace
@@ -164,6 +188,8 @@ struct MessageReader::Impl {
             InternetAddressMailbox* mailbox = INTERNET_ADDRESS_MAILBOX(a);
             const char* addr = internet_address_mailbox_get_addr(mailbox);
             if (addr == nullptr) continue;
+            std::string unquoted;
+            if (std::strchr(addr, '"') != nullptr && unquotelocal(addr, unquoted)) addr = unquoted.c_str();
             // GMime shows an internationalised domain in Unicode; its ASCII
             // form (xn-- labels) is what the message wrote. Asking for it
             // costs, so only for addresses with bytes beyond ASCII.
