@@ -89,6 +89,8 @@ std::string_view kindname(ContainerKind kind) {
             return "folder of message files";
         case ContainerKind::empty:
             return "empty file";
+        case ContainerKind::unreadable:
+            return "unreadable file";
         case ContainerKind::unknown:
             break;
     }
@@ -109,6 +111,7 @@ Detection detectcontainer(const std::string& path) {
     Detection d;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+        d.kind = ContainerKind::unreadable;
         d.error = "cannot open " + path + ": " + std::strerror(errno);
         return d;
     }
@@ -132,6 +135,7 @@ Detection detectcontainer(const std::string& path) {
             }
             ::closedir(dir);
         } else {
+            d.kind = ContainerKind::unreadable;
             d.error = "cannot open " + path + ": " + std::strerror(errno);
             return d;
         }
@@ -143,6 +147,7 @@ Detection detectcontainer(const std::string& path) {
     }
     std::string head, why;
     if (!readhead(path, head, why)) {
+        d.kind = ContainerKind::unreadable;
         d.error = "cannot read " + path + ": " + why;
         return d;
     }

@@ -15,7 +15,8 @@ enum class ContainerKind {
     maildir,        // a folder with cur/ and new/
     emlfolder,      // a folder of message files
     empty,          // an empty file: nothing to read, nothing wrong
-    unknown,
+    unknown,        // read, but no mail container contacts mode knows
+    unreadable,     // could not be read at all (missing, no permission, not a file)
 };
 
 // The kind of a file from its first bytes (at least 16 when the file has

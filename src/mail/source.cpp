@@ -49,6 +49,7 @@ OpenedSource opensource(const std::string& path, const SourceOptions& options) {
     std::string why;
     std::unique_ptr<FileBytes> file = FileBytes::open(path, why);
     if (!file) {
+        opened.kind = ContainerKind::unreadable;
         opened.error = "cannot open " + path + ": " + why;
         return opened;
     }
