@@ -184,9 +184,13 @@ bool DbxSource::collect(const char* data, std::size_t n) {
     text_.append(data, n);
     if (options_.headersonly) {
         const std::size_t end = findheaderend(text_, resume_);
-        if (end != std::string::npos) {
+        if (end != std::string::npos && end <= maxheaderbytes) {
             text_.resize(end);
             collecting_ = false;
+        } else if (end != std::string::npos || text_.size() > maxheaderbytes) {
+            text_.resize(maxheaderbytes);
+            collecting_ = false;
+            cut_ = true;
         }
     }
     return true;
@@ -195,6 +199,7 @@ bool DbxSource::collect(const char* data, std::size_t n) {
 DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
     text_.clear();
     collecting_ = true;
+    cut_ = false;
     resume_ = 0;
     std::uint32_t at = first;
     for (;;) {
@@ -307,6 +312,7 @@ void DbxSource::scanfree() {
 DbxSource::Chain DbxSource::followcandidates(std::size_t first) {
     text_.clear();
     collecting_ = true;
+    cut_ = false;
     resume_ = 0;
     std::size_t j = first;
     Chain result = Chain::complete;
@@ -372,9 +378,10 @@ Pulled DbxSource::next() {
                     }
                     const Chain chain = readchain(first);
                     if (chain == Chain::failed) return failure();
-                    if (chain == Chain::broken) ++damaged_;
+                    const bool damaged = chain == Chain::broken || cut_;
+                    if (damaged) ++damaged_;
                     if (text_.empty()) continue;
-                    return message(false, chain == Chain::broken);
+                    return message(false, damaged);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
                 continue;
@@ -393,7 +400,7 @@ Pulled DbxSource::next() {
                     const Chain chain = followcandidates(i);
                     if (chain == Chain::failed) return failure();
                     // A chain no head leads into has lost its start.
-                    const bool damaged = cycles || chain == Chain::broken;
+                    const bool damaged = cycles || chain == Chain::broken || cut_;
                     if (damaged) ++damaged_;
                     if (text_.empty()) continue;
                     return message(true, damaged);

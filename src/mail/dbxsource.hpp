@@ -88,6 +88,7 @@ private:
 
     std::string text_;
     bool collecting_ = true;
+    bool cut_ = false;  // the header was over maxheaderbytes
     std::size_t resume_ = 0;
     std::int64_t progress_ = 0;
 };

@@ -55,9 +55,13 @@ void MboxSource::keep(std::size_t from, std::size_t to) {
     text_.append(buffer_.data() + from, to - from);
     if (options_.headersonly) {
         const std::size_t end = findheaderend(text_, resume_);
-        if (end != std::string::npos) {
+        if (end != std::string::npos && end <= maxheaderbytes) {
             text_.resize(end);
             collecting_ = false;
+        } else if (end != std::string::npos || text_.size() > maxheaderbytes) {
+            text_.resize(maxheaderbytes);
+            collecting_ = false;
+            cut_ = true;
         }
     }
 }
@@ -114,6 +118,7 @@ Pulled MboxSource::next() {
     }
     text_.clear();
     collecting_ = true;
+    cut_ = false;
     resume_ = 0;
 
     if (layout_ == Layout::single) {
@@ -131,6 +136,8 @@ Pulled MboxSource::next() {
         setconsumed(total_);
         result.kind = Pulled::Kind::message;
         result.text = text_;
+        result.damaged = cut_;
+        if (cut_) ++damaged_;
         return result;
     }
 
@@ -227,6 +234,8 @@ Pulled MboxSource::next() {
     setconsumed(bufferoffset_ + static_cast<std::int64_t>(begin_));
     result.kind = Pulled::Kind::message;
     result.text = text_;
+    result.damaged = cut_;
+    if (cut_) ++damaged_;
     return result;
 }
 

@@ -39,6 +39,7 @@ private:
     bool atlinestart_ = true;
     std::string text_;
     bool collecting_ = true;
+    bool cut_ = false;  // the header was over maxheaderbytes
     std::size_t resume_ = 0;
 };
 

@@ -20,10 +20,15 @@ namespace pellacot::mail {
 // more), mboxo quotes only "From " itself.
 enum class MboxFormat { rd, o };
 
+// No mail has a header this long; a file that seems to (a big file with no
+// blank line) would otherwise be held whole in memory for its header.
+inline constexpr std::size_t maxheaderbytes = 16 << 20;
+
 struct SourceOptions {
     // A source may stop each message at the end of its header (the blank
     // line included); the caller wants nothing from the body. Saves reading
-    // and copying most of each message.
+    // and copying most of each message. A header over maxheaderbytes is cut
+    // there and its message counts as damaged.
     bool headersonly = false;
     MboxFormat mboxformat = MboxFormat::rd;
 };

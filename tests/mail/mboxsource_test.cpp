@@ -135,6 +135,31 @@ TEST(MboxSource, HugeMessageWithHeadersOnlyKeepsTheHeader) {
     EXPECT_EQ(r.progress.back(), std::int64_t(mbox.size()));
 }
 
+// A file with no blank line is all header: it is cut at maxheaderbytes
+// rather than held whole, and the message counts as damaged.
+TEST(MboxSource, EndlessHeaderIsCutAndCountedAsDamaged) {
+    std::string line = "X-Filler: ";
+    line.append(100, 'x');
+    line += "\n";
+    std::string mbox = "From a Mon\nFrom: a@example.com\n";
+    while (mbox.size() < maxheaderbytes + 4096) mbox += line;
+    mbox += "\nbody\nFrom b Mon\nTo: b@example.com\n\n";
+    SourceOptions options;
+    options.headersonly = true;
+    MboxSource source(std::make_unique<MemoryBytes>(mbox), options, MboxSource::Layout::mbox);
+    Pulled first = source.next();
+    ASSERT_EQ(first.kind, Pulled::Kind::message);
+    EXPECT_EQ(first.text.size(), maxheaderbytes);
+    EXPECT_TRUE(first.damaged);
+    EXPECT_EQ(first.text.substr(0, 20), "From: a@example.com\n");
+    Pulled second = source.next();
+    ASSERT_EQ(second.kind, Pulled::Kind::message);
+    EXPECT_EQ(second.text, "To: b@example.com\n\n");
+    EXPECT_FALSE(second.damaged);
+    EXPECT_EQ(source.next().kind, Pulled::Kind::end);
+    EXPECT_EQ(source.damaged(), 1);
+}
+
 TEST(MboxSource, TextBeforeTheFirstFromLineIsNoMessage) {
     const Read r = readmbox("junk\nmore junk\nFrom a Mon\nTo: a@example.com\n\nx\n");
     ASSERT_EQ(r.texts.size(), 1u);
