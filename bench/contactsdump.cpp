@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     mail::MessageReader reader(readeroptions);
     mail::MessageAddresses found;
     mail::ContactTable table;
-    std::int64_t damaged = 0, messages = 0, recovered = 0;
+    std::int64_t damaged = 0, messages = 0, recovered = 0, unread = 0;
     int status = 0;
     for (const std::string& path : paths) {
         mail::OpenedSource opened = mail::opensource(path, sourceoptions);
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
             ++messages;
             if (pulled.recovered) ++recovered;
             reader.read(pulled.text, found);
+            unread += found.unreadfields;
             table.add(found);
         }
         damaged += opened.source->damaged();
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     }
     if (std::fflush(stdout) != 0) status = 1;
     std::fprintf(stderr, "damaged %lld\n", static_cast<long long>(damaged));
+    if (unread > 0) std::fprintf(stderr, "address fields left unread %lld\n", static_cast<long long>(unread));
     if (stats)
         std::fprintf(stderr, "messages %lld (recovered %lld), contacts %zu, read %.3f s, table %.1f MB\n",
                      static_cast<long long>(messages), static_cast<long long>(recovered), table.size(),

@@ -80,6 +80,43 @@ std::string_view trimspace(std::string_view s) {
     return s;
 }
 
+// GMime parses a group within a group by recursion, one level per group: a
+// header of a hundred thousand "a:" would exhaust the stack. Groups do not
+// nest in mail at all; a value opening more than this many at once is left
+// unread.
+constexpr int maxgroupdepth = 256;
+
+// How deep the value's groups nest: colons open a group, semicolons close
+// one, except inside quoted strings, comments and angle brackets (where a
+// route's colon lives).
+int groupdepth(std::string_view value) {
+    int depth = 0, deepest = 0, comment = 0;
+    bool quoted = false, angle = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\') {
+            ++i;
+        } else if (quoted) {
+            quoted = c != '"';
+        } else if (comment > 0) {
+            comment += c == '(' ? 1 : c == ')' ? -1 : 0;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            comment = 1;
+        } else if (c == '<') {
+            angle = true;
+        } else if (c == '>') {
+            angle = false;
+        } else if (!angle && c == ':') {
+            deepest = std::max(deepest, ++depth);
+        } else if (!angle && c == ';' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // "john"@example.com is john@example.com: a local part written as quoted
 // strings means their text, and that is an address when the text is a
 // dot-atom. Gives the address without the quotes.
@@ -236,6 +273,10 @@ struct MessageReader::Impl {
     }
 
     void addresses(const std::string& value, Field field, MessageAddresses& out) {
+        if (groupdepth(value) > maxgroupdepth) {
+            ++out.unreadfields;
+            return;
+        }
         for (const Parsed& p : parse(value)) {
             FoundAddress& found = nextslot(out);
             found.address = p.address;
@@ -300,6 +341,7 @@ MessageReader::~MessageReader() = default;
 
 void MessageReader::read(std::string_view message, MessageAddresses& out) {
     out.date.reset();
+    out.unreadfields = 0;
     impl_->used = 0;
     // Lines that end in a lone CR (old Macintosh files) read as LF lines.
     const std::string_view head = message.substr(0, 4096);

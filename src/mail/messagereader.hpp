@@ -33,9 +33,14 @@ struct MessageAddresses {
     std::vector<FoundAddress> addresses;
     // The Date header, in seconds since 1970-01-01 UTC, when readable.
     std::optional<std::int64_t> date;
+    // Address fields left unread: groups nested so deep (only a crafted
+    // header has nested groups at all) that parsing them could exhaust the
+    // stack.
+    int unreadfields = 0;
     void clear() {
         addresses.clear();
         date.reset();
+        unreadfields = 0;
     }
 };
 

@@ -208,6 +208,26 @@ TEST(MessageReader, NothingCarriesOverBetweenMessages) {
     EXPECT_EQ(out.addresses[0].field, Field::cc);
 }
 
+// GMime would recurse once per nested group: a crafted header of endless
+// groups is left unread instead of exhausting the stack, and said so.
+TEST(MessageReader, EndlesslyNestedGroupsAreLeftUnread) {
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "g:";
+    MessageReader reader;
+    MessageAddresses out;
+    reader.read("From: a@example.com\nTo: " + nested +
+                    "b@example.com\nCc: \"x:y:z\" (c:d) <@r1,@r2:c@example.com>\n\n",
+                out);
+    EXPECT_EQ(out.unreadfields, 1);
+    ASSERT_EQ(out.addresses.size(), 2u);
+    EXPECT_EQ(out.addresses[0].address, "a@example.com");
+    EXPECT_EQ(out.addresses[1].address, "c@example.com");
+    EXPECT_EQ(out.addresses[1].name, "x:y:z");
+    reader.read("To: One: a@example.com; , Two: b@example.com;\n\n", out);
+    EXPECT_EQ(out.unreadfields, 0);
+    EXPECT_EQ(out.addresses.size(), 2u);
+}
+
 TEST(MessageReader, BodiesGiveTheAddressesOfTheTextsDecoded) {
     const std::string message =
         "From: Sender <sender@example.com>\n"
