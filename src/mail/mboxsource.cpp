@@ -51,6 +51,7 @@ bool MboxSource::refill() {
 // The message text gets buffer_[from, to) unless its header is complete and
 // only the header is wanted.
 void MboxSource::keep(std::size_t from, std::size_t to) {
+    if (from < to) messagebytes_ += to - from;
     if (!collecting_ || from >= to) return;
     text_.append(buffer_.data() + from, to - from);
     if (options_.headersonly) {
@@ -117,6 +118,7 @@ Pulled MboxSource::next() {
         refill();
     }
     text_.clear();
+    messagebytes_ = 0;
     collecting_ = true;
     cut_ = false;
     resume_ = 0;
@@ -223,8 +225,9 @@ Pulled MboxSource::next() {
         result.error = file_->error();
         return result;
     }
-    if (collecting_ && !options_.headersonly) {
-        // The blank line before the next "From " line separates, it is not text.
+    if (text_.size() == messagebytes_) {
+        // The blank line before the next "From " line separates, it is not
+        // text (nor the end of a header, when the message has no body).
         if (text_.size() >= 2 && text_.compare(text_.size() - 2, 2, "\n\n") == 0)
             text_.pop_back();
         else if (text_.size() >= 4 && text_.compare(text_.size() - 4, 4, "\r\n\r\n") == 0)

@@ -38,6 +38,7 @@ private:
     bool started_ = false;
     bool atlinestart_ = true;
     std::string text_;
+    std::size_t messagebytes_ = 0;  // of the message so far, kept or not
     bool collecting_ = true;
     bool cut_ = false;  // the header was over maxheaderbytes
     std::size_t resume_ = 0;

@@ -130,7 +130,8 @@ TEST(MboxSource, HugeMessageWithHeadersOnlyKeepsTheHeader) {
     const Read r = readmbox(mbox, MboxFormat::rd, true);
     ASSERT_EQ(r.texts.size(), 2u);
     EXPECT_EQ(r.texts[0], header);
-    EXPECT_EQ(r.texts[1], "To: b@example.com\n\n");
+    // No body: the blank line at the end separates, as when reading whole.
+    EXPECT_EQ(r.texts[1], "To: b@example.com\n");
     for (std::size_t i = 1; i < r.progress.size(); ++i) EXPECT_GE(r.progress[i], r.progress[i - 1]);
     EXPECT_EQ(r.progress.back(), std::int64_t(mbox.size()));
 }
@@ -154,7 +155,7 @@ TEST(MboxSource, EndlessHeaderIsCutAndCountedAsDamaged) {
     EXPECT_EQ(first.text.substr(0, 20), "From: a@example.com\n");
     Pulled second = source.next();
     ASSERT_EQ(second.kind, Pulled::Kind::message);
-    EXPECT_EQ(second.text, "To: b@example.com\n\n");
+    EXPECT_EQ(second.text, "To: b@example.com\n");
     EXPECT_FALSE(second.damaged);
     EXPECT_EQ(source.next().kind, Pulled::Kind::end);
     EXPECT_EQ(source.damaged(), 1);
