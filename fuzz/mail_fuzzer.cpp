@@ -1,0 +1,118 @@
+// Feeds mbox files and messages to the mbox reader, the message reader
+// (GMime underneath) and the contact table, and checks what comes out.
+//
+// Input: byte 0 bit 0 reads mbox quoting as mboxo (else mboxrd), bit 1 also
+// reads the bodies; the rest is the file (an mbox when it starts with
+// "From ", else one message).
+// Properties: reading for headers only gives the same messages, each the
+// header of the full one, and the same addresses and date; every address is
+// valid and the lower-cased form of what was written; every name is tidy
+// UTF-8 and not the address itself; contact tables over two halves of the
+// messages merge into the table of the whole.
+
+#include "common/strings.hpp"
+#include "fuzzsupport.hpp"
+#include "mail/addressrule.hpp"
+#include "mail/contacttable.hpp"
+#include "mail/headerfields.hpp"
+#include "mail/mboxsource.hpp"
+#include "mail/messagereader.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace pellacot;
+using pellacotfuzz::show;
+
+namespace {
+
+std::vector<std::string> readall(std::string_view bytes, mail::SourceOptions options) {
+    const bool mbox = bytes.substr(0, 5) == "From ";
+    mail::MboxSource source(std::make_unique<mail::MemoryBytes>(bytes), options,
+                            mbox ? mail::MboxSource::Layout::mbox : mail::MboxSource::Layout::single);
+    std::vector<std::string> texts;
+    std::size_t total = 0;
+    for (;;) {
+        const mail::Pulled p = source.next();
+        if (p.kind == mail::Pulled::Kind::end) break;
+        FUZZ_CHECK(p.kind == mail::Pulled::Kind::message, "a failure reading memory: " + p.error);
+        total += p.text.size();
+        FUZZ_CHECK(total <= bytes.size(), "more text than the file holds");
+        texts.emplace_back(p.text);
+    }
+    FUZZ_CHECK(source.consumed() == source.total(), "progress did not reach the total");
+    return texts;
+}
+
+bool validutf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
+void checkaddresses(const mail::MessageAddresses& found) {
+    for (const mail::FoundAddress& a : found.addresses) {
+        FUZZ_CHECK(mail::isvalidaddress(a.written), "invalid address " + show(a.written));
+        FUZZ_CHECK(a.address == lowerascii(a.written),
+                   show(a.address) + " is not " + show(a.written) + " lower-cased");
+        FUZZ_CHECK(validutf8(a.name), "name not UTF-8: " + show(a.name));
+        FUZZ_CHECK(a.name.find_first_of("\r\n\t") == std::string::npos,
+                   "line break or tab in name " + show(a.name));
+        FUZZ_CHECK(a.name.empty() || (a.name.front() != ' ' && a.name.back() != ' '),
+                   "untrimmed name " + show(a.name));
+        FUZZ_CHECK(a.name.find("  ") == std::string::npos, "double space in name " + show(a.name));
+        FUZZ_CHECK(!equalsnocase(a.name, a.written), "the address as name: " + show(a.name));
+        FUZZ_CHECK(a.field != mail::Field::body || a.name.empty(), "a body address with a name");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    mail::SourceOptions options;
+    options.mboxformat = (data[0] & 1) ? mail::MboxFormat::o : mail::MboxFormat::rd;
+    const bool bodies = data[0] & 2;
+
+    const std::vector<std::string> full = readall(bytes, options);
+    options.headersonly = true;
+    const std::vector<std::string> heads = readall(bytes, options);
+    FUZZ_CHECK(full.size() == heads.size(), "headers only gave another number of messages");
+
+    static mail::MessageReader headerreader;
+    static mail::MessageReader bodyreader({true});
+    mail::MessageReader& reader = bodies ? bodyreader : headerreader;
+    mail::MessageAddresses a, b;
+    mail::ContactTable whole, first, second;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        std::size_t resume = 0;
+        const std::size_t end = mail::findheaderend(full[i], resume);
+        FUZZ_CHECK(heads[i] == (end == std::string::npos ? full[i] : full[i].substr(0, end)),
+                   "message " + std::to_string(i) + " read for its header: " + show(heads[i].substr(0, 60)));
+        reader.read(full[i], a);
+        checkaddresses(a);
+        headerreader.read(heads[i], b);
+        checkaddresses(b);
+        std::size_t headeraddresses = 0;
+        while (headeraddresses < a.addresses.size() &&
+               a.addresses[headeraddresses].field != mail::Field::body)
+            ++headeraddresses;
+        FUZZ_CHECK(headeraddresses == b.addresses.size() &&
+                       std::equal(b.addresses.begin(), b.addresses.end(), a.addresses.begin()),
+                   "the header alone gave other addresses");
+        FUZZ_CHECK(a.date == b.date, "the header alone gave another date");
+        whole.add(a);
+        (i < full.size() / 2 ? first : second).add(a);
+    }
+    first.merge(second);
+    FUZZ_CHECK(first.contacts() == whole.contacts(), "merged halves differ from the whole");
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "mail/bytefile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pellacot::mail {
+
+FileBytes::~FileBytes() { ::close(fd_); }
+
+std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    // A pipe or a device might never end and cannot be read at offsets.
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FileBytes>(new FileBytes(fd, static_cast<std::int64_t>(st.st_size), path));
+}
+
+std::int64_t FileBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset) + done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t MemoryBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
+    if (offset < 0 || offset >= size()) return 0;
+    const std::size_t count = std::min(n, bytes_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, bytes_.data() + offset, count);
+    return static_cast<std::int64_t>(count);
+}
+
+const char* Window::view(std::int64_t offset, std::size_t n) {
+    status_ = Status::ok;
+    const std::int64_t size = file_.size();
+    if (offset < 0 || offset > size || static_cast<std::int64_t>(n) > size - offset) {
+        status_ = Status::pastend;
+        return nullptr;
+    }
+    if (const char* all = file_.direct()) return all + offset;
+    if (offset >= start_ &&
+        offset + static_cast<std::int64_t>(n) <= start_ + static_cast<std::int64_t>(length_))
+        return buffer_.data() + (offset - start_);
+    const std::size_t want = std::max(n, capacity_);
+    if (buffer_.size() < want) buffer_.resize(want);
+    const std::int64_t got = file_.readat(offset, buffer_.data(), want);
+    if (got < 0) {
+        length_ = 0;
+        status_ = Status::failed;
+        return nullptr;
+    }
+    start_ = offset;
+    length_ = static_cast<std::size_t>(got);
+    // The file shrank since it was opened: what is gone lies past its end.
+    if (length_ < n) {
+        status_ = Status::pastend;
+        return nullptr;
+    }
+    return buffer_.data();
+}
+
+}  // namespace pellacot::mail

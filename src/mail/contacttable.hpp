@@ -1,0 +1,84 @@
+#pragma once
+// Everyone the messages named, one entry per address: how many messages
+// named it, the first and last of their dates, and the name it goes by:
+// the display name seen with it most often, a tie going to the name of the
+// latest message (by its Date; messages without one count as earliest, and
+// among equals the later occurrence wins).
+//
+// Entries are kept compact (strings in one pool, an open-addressing index),
+// since a large archive names millions of addresses. Tables built over
+// consecutive parts of a run merge into exactly the table of the whole.
+
+#include "common/contact.hpp"
+#include "mail/messagereader.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellacot::mail {
+
+class ContactTable {
+public:
+    // One message's addresses: each address counts one message however
+    // often the message names it; every occurrence with a name is a vote
+    // for that name.
+    void add(const MessageAddresses& message);
+
+    // The same, occurrence by occurrence: a message, then its addresses
+    // (lower-cased) with their display names (empty for none).
+    void beginmessage(std::optional<std::int64_t> date);
+    void addoccurrence(std::string_view address, std::string_view name);
+
+    // Takes in a table built over the messages that follow this table's.
+    void merge(const ContactTable& later);
+
+    // Everyone, in the order first seen.
+    std::vector<Contact> contacts() const;
+    std::size_t size() const { return people_.size(); }
+    std::uint64_t messagecount() const { return messages_; }
+    // Bytes held, roughly.
+    std::size_t memoryused() const;
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    struct Person {
+        std::uint64_t address;  // offset in pool_
+        std::uint32_t addresslength;
+        std::uint32_t firstname = none;  // index in names_
+        std::int64_t first = INT64_MAX;  // no dates while first > last
+        std::int64_t last = INT64_MIN;
+        std::uint64_t messages = 0;
+        std::uint64_t lastmessage = 0;  // the message that counted last
+    };
+    struct Name {
+        std::uint64_t text;  // offset in pool_
+        std::uint32_t length;
+        std::uint32_t next = none;
+        std::uint64_t count = 0;
+        // The latest occurrence: its message's date (INT64_MIN for none),
+        // then its number among all occurrences.
+        std::int64_t date = INT64_MIN;
+        std::uint64_t order = 0;
+    };
+
+    std::string_view text(std::uint64_t offset, std::uint32_t length) const {
+        return std::string_view(pool_).substr(offset, length);
+    }
+    std::uint32_t findorinsert(std::string_view address);
+    void grow();
+    void vote(Person& person, std::string_view name, std::uint64_t count, std::int64_t date,
+              std::uint64_t order);
+
+    std::string pool_;
+    std::vector<Person> people_;
+    std::vector<Name> names_;
+    std::vector<std::uint32_t> slots_;  // person index + 1; 0 is free
+    std::uint64_t messages_ = 0;
+    std::uint64_t occurrences_ = 0;
+    std::optional<std::int64_t> date_;
+};
+
+}  // namespace pellacot::mail

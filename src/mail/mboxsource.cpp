@@ -1,0 +1,245 @@
+#include "mail/mboxsource.hpp"
+
+#include "mail/headerfields.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pellacot::mail {
+
+namespace {
+
+constexpr std::size_t chunk = 1 << 20;
+constexpr std::string_view fromline = "From ";
+constexpr std::string_view separator = "\nFrom ";
+
+}  // namespace
+
+MboxSource::MboxSource(std::unique_ptr<ByteFile> file, const SourceOptions& options, Layout layout)
+    : file_(std::move(file)), options_(options), layout_(layout) {
+    total_ = file_->size();
+    buffer_.resize(chunk);
+}
+
+// Moves the unread bytes to the front and reads more after them.
+bool MboxSource::refill() {
+    if (eof_ || failed_) return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        bufferoffset_ += static_cast<std::int64_t>(begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::int64_t at = bufferoffset_ + static_cast<std::int64_t>(end_);
+    const std::int64_t got = file_->readat(at, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+        failed_ = true;
+        return false;
+    }
+    // The size taken at opening is the end, even when the file grew since.
+    std::int64_t usable = got;
+    if (at + usable > total_) usable = std::max<std::int64_t>(0, total_ - at);
+    if (usable == 0) {
+        eof_ = true;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(usable);
+    return true;
+}
+
+// The message text gets buffer_[from, to) unless its header is complete and
+// only the header is wanted.
+void MboxSource::keep(std::size_t from, std::size_t to) {
+    if (from < to) messagebytes_ += to - from;
+    if (!collecting_ || from >= to) return;
+    text_.append(buffer_.data() + from, to - from);
+    if (options_.headersonly) {
+        const std::size_t end = findheaderend(text_, resume_);
+        if (end != std::string::npos && end <= maxheaderbytes) {
+            text_.resize(end);
+            collecting_ = false;
+        } else if (end != std::string::npos || text_.size() > maxheaderbytes) {
+            text_.resize(maxheaderbytes);
+            collecting_ = false;
+            cut_ = true;
+        }
+    }
+}
+
+// Consumes the line at begin_ (the "From " line), however long it is.
+bool MboxSource::skipline() {
+    for (;;) {
+        const void* nl = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+        if (nl != nullptr) {
+            begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
+            atlinestart_ = true;
+            return true;
+        }
+        begin_ = end_;
+        if (!refill()) return false;
+    }
+}
+
+// Undoes the quoting of body lines that start with "From ": mboxrd took
+// every ">*From " line one '>' deeper, mboxo only "From " itself.
+void MboxSource::unquote() {
+    std::size_t write = 0;
+    bool changed = false;
+    const std::size_t n = text_.size();
+    std::size_t read = 0;
+    while (read < n) {
+        // read is at a line start here
+        std::size_t depth = 0;
+        while (read + depth < n && text_[read + depth] == '>') ++depth;
+        const bool quoted = depth > 0 && (options_.mboxformat == MboxFormat::rd || depth == 1) &&
+                            text_.compare(read + depth, fromline.size(), fromline) == 0;
+        if (quoted) {
+            ++read;  // drop one '>'
+            changed = true;
+        }
+        const std::size_t nl = text_.find('\n', read);
+        const std::size_t lineend = nl == std::string::npos ? n : nl + 1;
+        if (changed && write != read) std::memmove(text_.data() + write, text_.data() + read, lineend - read);
+        write += lineend - read;
+        read = lineend;
+    }
+    if (changed) text_.resize(write);
+}
+
+Pulled MboxSource::next() {
+    Pulled result;
+    if (done_) {
+        setconsumed(total_);
+        return result;
+    }
+    if (!started_) {
+        started_ = true;
+        refill();
+    }
+    text_.clear();
+    messagebytes_ = 0;
+    collecting_ = true;
+    cut_ = false;
+    resume_ = 0;
+
+    if (layout_ == Layout::single) {
+        for (;;) {
+            keep(begin_, end_);
+            begin_ = end_;
+            if (!collecting_ || !refill()) break;
+        }
+        done_ = true;
+        if (failed_) {
+            result.kind = Pulled::Kind::failure;
+            result.error = file_->error();
+            return result;
+        }
+        setconsumed(total_);
+        result.kind = Pulled::Kind::message;
+        result.text = text_;
+        result.damaged = cut_;
+        if (cut_) ++damaged_;
+        return result;
+    }
+
+    // Find the next "From " line: the first one in a well-formed mbox; text
+    // before it is no message.
+    for (;;) {
+        if (end_ - begin_ < fromline.size() && !eof_ && !failed_) {
+            if (refill()) continue;
+        }
+        if (atlinestart_ && end_ - begin_ >= fromline.size() &&
+            std::memcmp(buffer_.data() + begin_, fromline.data(), fromline.size()) == 0)
+            break;
+        const char* hit = static_cast<const char*>(
+            memmem(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
+        if (hit != nullptr) {
+            begin_ = static_cast<std::size_t>(hit - buffer_.data()) + 1;
+            atlinestart_ = true;
+            break;
+        }
+        if (eof_ || failed_) {
+            begin_ = end_;
+            break;
+        }
+        const std::size_t keepfrom = end_ - std::min(end_ - begin_, separator.size() - 1);
+        if (keepfrom > begin_) atlinestart_ = buffer_[keepfrom - 1] == '\n';
+        begin_ = keepfrom;
+        if (!refill()) continue;
+    }
+    if (failed_) {
+        done_ = true;
+        result.kind = Pulled::Kind::failure;
+        result.error = file_->error();
+        return result;
+    }
+    if (begin_ >= end_ && eof_) {
+        done_ = true;
+        setconsumed(total_);
+        return result;
+    }
+    if (!skipline()) {
+        // A "From " line at the very end: an empty message, nothing to read.
+        done_ = true;
+        if (failed_) {
+            result.kind = Pulled::Kind::failure;
+            result.error = file_->error();
+            return result;
+        }
+        setconsumed(total_);
+        return result;
+    }
+
+    // The message runs to the next "From " line or the end of the file.
+    for (;;) {
+        if (atlinestart_ && end_ - begin_ >= fromline.size() &&
+            std::memcmp(buffer_.data() + begin_, fromline.data(), fromline.size()) == 0)
+            break;
+        const char* hit = static_cast<const char*>(
+            memmem(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
+        if (hit != nullptr) {
+            const std::size_t at = static_cast<std::size_t>(hit - buffer_.data()) + 1;
+            keep(begin_, at);
+            begin_ = at;
+            atlinestart_ = true;
+            break;
+        }
+        if (eof_ || failed_) {
+            keep(begin_, end_);
+            begin_ = end_;
+            break;
+        }
+        // The last bytes might start a separator that the next read completes.
+        const std::size_t safe = end_ - std::min(end_ - begin_, separator.size() - 1);
+        if (safe > begin_) {
+            keep(begin_, safe);
+            atlinestart_ = buffer_[safe - 1] == '\n';
+            begin_ = safe;
+        }
+        if (!refill() && !eof_) break;
+    }
+    if (failed_) {
+        done_ = true;
+        result.kind = Pulled::Kind::failure;
+        result.error = file_->error();
+        return result;
+    }
+    if (text_.size() == messagebytes_) {
+        // The blank line before the next "From " line separates, it is not
+        // text (nor the end of a header, when the message has no body).
+        if (text_.size() >= 2 && text_.compare(text_.size() - 2, 2, "\n\n") == 0)
+            text_.pop_back();
+        else if (text_.size() >= 4 && text_.compare(text_.size() - 4, 4, "\r\n\r\n") == 0)
+            text_.resize(text_.size() - 2);
+    }
+    unquote();
+    setconsumed(bufferoffset_ + static_cast<std::int64_t>(begin_));
+    result.kind = Pulled::Kind::message;
+    result.text = text_;
+    result.damaged = cut_;
+    if (cut_) ++damaged_;
+    return result;
+}
+
+}  // namespace pellacot::mail

@@ -1,0 +1,47 @@
+#pragma once
+// The messages of an mbox file (each after its "From " line), or the one
+// message of a message file, read in windows of the file so that memory
+// stays flat: with SourceOptions::headersonly a message's body is skipped
+// without being kept.
+
+#include "mail/bytefile.hpp"
+#include "mail/source.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellacot::mail {
+
+class MboxSource : public MessageSource {
+public:
+    enum class Layout { mbox, single };
+    MboxSource(std::unique_ptr<ByteFile> file, const SourceOptions& options, Layout layout);
+    Pulled next() override;
+
+private:
+    bool refill();
+    void keep(std::size_t from, std::size_t to);
+    bool skipline();
+    void unquote();
+
+    std::unique_ptr<ByteFile> file_;
+    SourceOptions options_;
+    Layout layout_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+    std::size_t end_ = 0;
+    std::int64_t bufferoffset_ = 0;  // file offset of buffer_[0]
+    bool eof_ = false;
+    bool failed_ = false;
+    bool done_ = false;
+    bool started_ = false;
+    bool atlinestart_ = true;
+    std::string text_;
+    std::size_t messagebytes_ = 0;  // of the message so far, kept or not
+    bool collecting_ = true;
+    bool cut_ = false;  // the header was over maxheaderbytes
+    std::size_t resume_ = 0;
+};
+
+}  // namespace pellacot::mail

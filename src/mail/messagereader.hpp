@@ -1,0 +1,80 @@
+#pragma once
+// The addresses one message names: those of its address headers with their
+// display names, its date, and on request the bare addresses of its texts.
+//
+// GMime parses the address lists, the encoded words and the dates; only the
+// header fields this needs are handed to it, so reading a message costs
+// little more than finding its header. A reader holds its own parser
+// settings and no state shared with other readers: one per thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellacot::mail {
+
+// Where in the message an address was found.
+enum class Field : std::uint8_t { from, to, cc, bcc, replyto, sender, resentfrom, resentto, resentcc, body };
+
+struct FoundAddress {
+    std::string address;  // lower-cased
+    std::string written;  // as the message writes it
+    std::string name;     // UTF-8 display name; empty when none
+    Field field = Field::from;
+    bool operator==(const FoundAddress&) const = default;
+};
+
+struct MessageAddresses {
+    // In their order in the message; an address named in two fields comes
+    // twice. Body addresses (no name) come once each, after the headers'.
+    std::vector<FoundAddress> addresses;
+    // The Date header, in seconds since 1970-01-01 UTC, when readable.
+    std::optional<std::int64_t> date;
+    // Address fields left unread: groups nested so deep (only a crafted
+    // header has nested groups at all) that parsing them could exhaust the
+    // stack.
+    int unreadfields = 0;
+    void clear() {
+        addresses.clear();
+        date.reset();
+        unreadfields = 0;
+    }
+};
+
+struct ReaderOptions {
+    // Also the addresses written in the message's text parts.
+    bool bodies = false;
+};
+
+class MessageReader {
+public:
+    explicit MessageReader(ReaderOptions options = {});
+    ~MessageReader();
+    MessageReader(const MessageReader&) = delete;
+    MessageReader& operator=(const MessageReader&) = delete;
+
+    // Reads one message (header and body as stored; CR LF, LF or CR line
+    // ends) into out, which is cleared first.
+    void read(std::string_view message, MessageAddresses& out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The display name a message gives, tidied: whitespace runs made one space,
+// trimmed, invalid UTF-8 repaired; no name when it only repeats the address
+// (bare, quoted or in angle brackets).
+std::string tidyname(std::string_view name, std::string_view address);
+
+// The name of a field as a header writes it ("Reply-To").
+std::string_view fieldname(Field field);
+
+// Prepares GMime once for the whole process; every reader calls it, any
+// thread may be first.
+void initmime();
+
+}  // namespace pellacot::mail

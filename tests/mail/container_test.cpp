@@ -1,0 +1,102 @@
+#include "mail/container.hpp"
+
+#include "mail/source.hpp"
+#include "support/dbxwriter.hpp"
+#include "support/tempfolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace pellacot::mail {
+namespace {
+
+using testing::TempFolder;
+
+struct Bytes {
+    const char* name;
+    std::string head;
+    ContainerKind kind;
+};
+
+void PrintTo(const Bytes& b, std::ostream* os) { *os << b.name; }
+
+class DetectBytes : public ::testing::TestWithParam<Bytes> {};
+
+TEST_P(DetectBytes, JudgesByTheFirstBytes) { EXPECT_EQ(detectbytes(GetParam().head), GetParam().kind); }
+
+const std::string dbxhead = testing::makedbx({}).bytes.substr(0, 16);
+std::string withbyte(std::string s, std::size_t at, char c) {
+    s[at] = c;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DetectBytes,
+    ::testing::Values(Bytes{"DbxMailFolder", dbxhead, ContainerKind::dbx},
+                      Bytes{"DbxFolderList", withbyte(dbxhead, 4, char(0xc6)), ContainerKind::dbxfolderlist},
+                      Bytes{"OtherDbxKind", withbyte(dbxhead, 4, char(0xc7)), ContainerKind::unknown},
+                      Bytes{"DbxMagicCut", dbxhead.substr(0, 6), ContainerKind::unknown},
+                      Bytes{"Mbox", "From someone@example.com Mon Jan  6 10:00:00 2003\n",
+                            ContainerKind::mbox},
+                      Bytes{"MessageHeader", "Return-Path: <a@example.com>\r\n", ContainerKind::eml},
+                      Bytes{"FromHeaderIsAMessage", "From: a@example.com\n", ContainerKind::eml},
+                      Bytes{"BlankBeforeColon", "Subject : hello\n", ContainerKind::eml},
+                      Bytes{"TextWithoutField", "Hello, world\n", ContainerKind::unknown},
+                      Bytes{"SpaceInName", "Dear John: hello\n", ContainerKind::unknown},
+                      Bytes{"LeadingBlankLine", "\nFrom: a@example.com\n", ContainerKind::unknown},
+                      Bytes{"Png", std::string("\x89PNG\r\n\x1a\n", 8), ContainerKind::unknown},
+                      Bytes{"Empty", "", ContainerKind::empty}),
+    [](const ::testing::TestParamInfo<Bytes>& info) { return std::string(info.param.name); });
+
+TEST(DetectContainer, NamesAreIgnoredContentDecides) {
+    TempFolder folder;
+    EXPECT_EQ(detectcontainer(folder.write("inbox.eml", "From x Mon\nTo: a@b.cd\n\n")).kind,
+              ContainerKind::mbox);
+    EXPECT_EQ(detectcontainer(folder.write("mail.dbx", "To: a@b.cd\n\n")).kind, ContainerKind::eml);
+    EXPECT_EQ(detectcontainer(folder.write("noext", testing::makedbx({}).bytes)).kind, ContainerKind::dbx);
+}
+
+TEST(DetectContainer, FoldersAndWhatCannotBeRead) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "md/new");
+    EXPECT_EQ(detectcontainer(folder / "md").kind, ContainerKind::maildir);
+    std::filesystem::create_directories(folder / "emls");
+    folder.write("emls/readme.txt", "not mail\n");
+    folder.write("emls/z.eml", "To: a@b.cd\n\n");
+    EXPECT_EQ(detectcontainer(folder / "emls").kind, ContainerKind::emlfolder);
+
+    std::filesystem::create_directories(folder / "nothing");
+    folder.write("nothing/readme.txt", "not mail\n");
+    Detection d = detectcontainer(folder / "nothing");
+    EXPECT_FALSE(d.ok());
+    EXPECT_NE(d.error.find("nothing"), std::string::npos);
+    EXPECT_NE(d.error.find("Maildir"), std::string::npos);
+
+    d = detectcontainer(folder / "missing.mbox");
+    EXPECT_FALSE(d.ok());
+    EXPECT_EQ(d.kind, ContainerKind::unreadable);
+    EXPECT_NE(d.error.find("cannot open"), std::string::npos);
+    EXPECT_NE(d.error.find("missing.mbox"), std::string::npos);
+
+    d = detectcontainer(folder.write("picture.png", std::string("\x89PNG\r\n\x1a\n", 8)));
+    EXPECT_FALSE(d.ok());
+    for (const char* format : {".dbx", "mbox", ".eml", "Maildir"})
+        EXPECT_NE(d.error.find(format), std::string::npos) << d.error;
+
+    const OpenedSource opened = opensource(folder / "picture.png");
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error, d.error);
+}
+
+TEST(DetectContainer, EmptyFileIsAnEmptyMailbox) {
+    TempFolder folder;
+    OpenedSource opened = opensource(folder.write("empty", ""));
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(opened.kind, ContainerKind::empty);
+    EXPECT_EQ(opened.source->next().kind, Pulled::Kind::end);
+}
+
+}  // namespace
+}  // namespace pellacot::mail
