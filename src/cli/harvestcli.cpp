@@ -79,6 +79,10 @@ public:
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
     }
     void closing() override { clearline(); }
+    void warning(const std::string& text) override {
+        clearline();
+        say(err_, text);
+    }
 
 private:
     void clearline() {
@@ -157,11 +161,12 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     const auto filter = buildfilter(options, err);
     if (!filter) return 1;
 
-    // "-" stands for standard input; everything else is expanded (a folder
-    // into its mailboxes).
+    // "-" stands for standard input; for the byte scan a folder stands for
+    // its .dbx files (contacts mode reads a folder as a Maildir or a folder
+    // of messages).
     std::vector<std::string> mailboxes;
     for (const std::string& arg : options.mailboxes) {
-        if (arg == standardstream) {
+        if (arg == standardstream || options.contacts) {
             mailboxes.push_back(arg);
             continue;
         }
@@ -176,6 +181,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
 
     HarvestRequest request;
     request.mailboxes = mailboxes;
+    request.mode = options.contacts ? HarvestMode::contacts : HarvestMode::bytes;
+    request.bodies = options.bodies;
     request.standardstreams = true;
     if (options.null) {
         request.format = OutputFormat::nul;
@@ -203,6 +210,13 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         result = runharvest(request, events);
     }
 
+    // Damage is worth knowing however the run ended.
+    if (result.damaged > 0)
+        say(err, std::to_string(result.damaged) +
+                     " messages could be read only in part (a damaged mail folder file)");
+    if (result.unreadfields > 0)
+        say(err,
+            std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:
@@ -220,6 +234,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         std::fprintf(err, "End of searching! It took %s. Found %lld addresses.\n",
                      elapsedtext(ms.count()).c_str(), static_cast<long long>(result.kept));
+        if (options.contacts)
+            std::fprintf(err, "Read %lld messages.\n", static_cast<long long>(result.messages));
     }
     return 0;
 }

@@ -4,9 +4,13 @@
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 #include "engine/addressset.hpp"
+#include "engine/entryfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/parallelscan.hpp"
 #include "engine/scanner.hpp"
+#include "mail/contacttable.hpp"
+#include "mail/messagereader.hpp"
+#include "mail/source.hpp"
 #include "output/exportwriter.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
@@ -18,7 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 
 namespace pellacot {
@@ -64,68 +68,6 @@ bool isregularfile(const std::string& path) {
 
 HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
 
-// The output or the excluded file: each append on disk at once, or gathered
-// into large writes. Gathered bytes only ever hold whole entries, so a file
-// whose last write fails (and is cut back) still ends after a whole entry.
-// Standard output is always gathered; a reader that went away shows as
-// readergone rather than as a failure.
-class EntryFile {
-public:
-    bool open(const std::string& path, bool eachentry) {
-        eachentry_ = eachentry;
-        return appender_.open(path);
-    }
-    TemporaryFile opentemporary(const std::string& path, bool eachentry) {
-        eachentry_ = eachentry;
-        return appender_.opentemporary(path);
-    }
-    void openstandardoutput() {
-        eachentry_ = false;
-        stream_ = STDOUT_FILENO;
-    }
-    bool append(std::string_view bytes) {
-        if (eachentry_) return appender_.append(bytes);
-        buffer_.append(bytes);
-        return buffer_.size() < flushsize || flush();
-    }
-    bool flush() {
-        if (buffer_.empty()) return true;
-        const bool written = stream_ >= 0 ? writestream() : appender_.append(buffer_);
-        buffer_.clear();
-        return written;
-    }
-    bool close() {
-        const bool flushed = flush();
-        if (stream_ >= 0) {
-            stream_ = -1;
-            return flushed;
-        }
-        return appender_.close() && flushed;
-    }
-    bool isopen() const { return stream_ >= 0 || appender_.isopen(); }
-    bool readergone() const { return readergone_; }
-
-private:
-    bool writestream() {
-        std::string_view rest = buffer_;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(stream_, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EPIPE) readergone_ = true;
-            if (n <= 0) return false;
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    static constexpr std::size_t flushsize = 1 << 20;
-    FileAppender appender_;
-    int stream_ = -1;
-    std::string buffer_;
-    bool eachentry_ = true;
-    bool readergone_ = false;
-};
-
 class Job : public ScanSink {
 public:
     Job(const HarvestRequest& request, HarvestEvents& events)
@@ -137,7 +79,7 @@ public:
     void pump() override { events_.pump(); }
     bool cancelled() const override { return events_.cancelled(); }
     void progress(std::int64_t position) override { events_.progress(offset_ + position); }
-    bool address(std::string_view token, std::string_view lower) override;
+    bool address(std::string_view token, std::string_view lower) override { return decide(token, lower, {}); }
 
 private:
     bool fail(HarvestError error) {
@@ -154,8 +96,11 @@ private:
     bool isstandardstream(const std::string& path) const {
         return request_.standardstreams && path == standardstream;
     }
+    bool decide(std::string_view written, std::string_view lower, std::string_view name);
     bool checkmailboxes();
+    bool openmessages(const std::string& path);
     std::string scanall();
+    std::string scanmessages();
     bool goon(ScanEnd end, const std::string& mailboxpath);
     bool createfiles();
     bool exclude(std::string entry) {
@@ -185,14 +130,21 @@ private:
     EntryFile excludedfile_;
     std::string line_;
     bool collecting_ = false;
-    std::unordered_map<std::string, std::size_t> contactindex_;
+    mail::ContactTable table_;
     std::optional<ExportWriter> exporter_;
+    // Contacts mode: the message sources, opened when checked.
+    std::vector<std::unique_ptr<mail::MessageSource>> sources_;
+    std::string standardinput_;  // standard input read whole, for contacts mode
 };
 
-bool Job::address(std::string_view token, std::string_view lower) {
+// The decisions for one address found, in this order: the length limit,
+// the specific items, doubles; then it is kept. written: the address as the
+// file writes it (a long one is listed so); lower: lower-cased; name: what a
+// message's header called it.
+bool Job::decide(std::string_view written, std::string_view lower, std::string_view name) {
     const ExcludeFilter& filter = request_.filter;
     if (filter.longeron && static_cast<std::int64_t>(lower.size()) > longerlimit_)
-        return exclude(std::string(token));
+        return exclude(std::string(written));
     if (filter.itemson) {
         for (const auto& item : filter.items)
             if (!item.empty() && lower.find(item) != std::string_view::npos)
@@ -200,10 +152,13 @@ bool Job::address(std::string_view token, std::string_view lower) {
     }
     // The set mirrors the temporary file, which holds exactly the addresses
     // kept so far, one per line.
-    if (filter.doubleson && seen_.contains(lower)) {
-        if (collecting_) ++result_.contacts[contactindex_.at(std::string(lower))].messages;
-        return true;
+    // Every occurrence that passed the filter counts for the contact: its
+    // messages, its dates and the names it was given.
+    if (collecting_) {
+        if (request_.mode == HarvestMode::bytes) table_.beginmessage(std::nullopt);  // each find counts once
+        table_.addoccurrence(lower, name);
     }
+    if (filter.doubleson && seen_.contains(lower)) return true;
 
     const std::string address(lower);
     line_.clear();
@@ -216,7 +171,7 @@ bool Job::address(std::string_view token, std::string_view lower) {
         return failfile("Error: Unable to write to output-file: " + request_.outputpath +
                         "... probably out of diskspace or read-only folder.");
     }
-    events_.found(address);
+    events_.found(address, std::string(name));
     ++result_.kept;
     if (temporary_.isopen()) {
         line_.assign(address).append(crlf);
@@ -225,11 +180,6 @@ bool Job::address(std::string_view token, std::string_view lower) {
                             "... probably out of diskspace or read-only folder.");
     }
     if (filter.doubleson) seen_.insert(address);
-    if (collecting_) {
-        const auto [at, added] = contactindex_.try_emplace(address, result_.contacts.size());
-        if (added) result_.contacts.push_back(Contact{address, {}, 0, {}, {}});
-        ++result_.contacts[at->second].messages;
-    }
     return true;
 }
 
@@ -258,6 +208,10 @@ bool Job::writeexport() {
 // first stays open for its scan; the others are opened again in their turn.
 bool Job::checkmailboxes() {
     for (const std::string& path : request_.mailboxes) {
+        if (request_.mode == HarvestMode::contacts) {
+            if (!openmessages(path)) return false;
+            continue;
+        }
         MailboxFile probe;
         MailboxFile& mailbox = sizes_.empty() ? mailbox_ : probe;
         const bool standardinput = isstandardstream(path);
@@ -274,6 +228,85 @@ bool Job::checkmailboxes() {
                             "! Probably system error, restart computer.");
     }
     return true;
+}
+
+// Contacts mode: what a mailbox is is read from its content; one that holds
+// no messages contacts mode can read is refused with the formats it reads.
+bool Job::openmessages(const std::string& path) {
+    mail::SourceOptions options;
+    options.headersonly = !request_.bodies;
+    mail::OpenedSource opened;
+    if (isstandardstream(path)) {
+        // Standard input cannot be read twice or out of order, which a .dbx
+        // file's index needs: it is read whole first.
+        MailboxFile input;
+        if (!input.openstandardinput()) return failfile("Error: Unable to read dbx-file: " + path);
+        char buffer[65536];
+        for (;;) {
+            const long n = input.read(buffer, sizeof buffer);
+            if (n < 0) return failfile("Error: Unable to read dbx-file: " + path);
+            if (n == 0) break;
+            standardinput_.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (standardinput_.empty())
+            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        opened = mail::opensource(std::string_view(standardinput_), options);
+    } else {
+        if (pathkind(path) == PathKind::file && pathsize(path) == 0)
+            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        opened = mail::opensource(path, options);
+    }
+    if (!opened.ok()) return failinput(opened.error, {});
+    events_.mailboxopened(path, opened.source->total());
+    sizes_.push_back(opened.source->total());
+    sources_.push_back(std::move(opened.source));
+    return true;
+}
+
+// Contacts mode: every message of every mailbox in turn, each address of its
+// address headers through the decisions with the name written there.
+std::string Job::scanmessages() {
+    mail::MessageReader reader(mail::ReaderOptions{request_.bodies});
+    mail::MessageAddresses found;
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        const std::string& path = request_.mailboxes[i];
+        mail::MessageSource& source = *sources_[i];
+        events_.mailboxstarted(i, path);
+        for (;;) {
+            events_.pump();
+            if (events_.cancelled()) {
+                result_.outcome = HarvestOutcome::cancelled;
+                return path;
+            }
+            const mail::Pulled pulled = source.next();
+            if (pulled.kind == mail::Pulled::Kind::end) break;
+            if (pulled.kind == mail::Pulled::Kind::failure) {
+                // A folder goes on with its next file; a single file ends here.
+                if (pathkind(path) == PathKind::folder) {
+                    events_.warning(pulled.error);
+                    continue;
+                }
+                failfile(pulled.error.empty() ? "Error: Unable to read dbx-file: " + path : pulled.error);
+                result_.outcome = HarvestOutcome::failed;
+                return path;
+            }
+            reader.read(pulled.text, found);
+            ++result_.messages;
+            result_.unreadfields += found.unreadfields;
+            if (collecting_) table_.beginmessage(found.date);
+            for (const mail::FoundAddress& a : found.addresses) {
+                if (!decide(a.written, a.address, a.name)) {
+                    result_.outcome =
+                        output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
+                    return path;
+                }
+            }
+            events_.progress(offset_ + source.consumed());
+        }
+        result_.damaged += source.damaged();
+        offset_ += source.total();
+    }
+    return request_.mailboxes.empty() ? std::string() : request_.mailboxes.back();
 }
 
 bool Job::createfiles() {
@@ -405,6 +438,7 @@ HarvestResult Job::run() {
             break;
     }
     collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported;
+    if (request_.mode == HarvestMode::contacts) mail::initmime();
     if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
@@ -421,7 +455,8 @@ HarvestResult Job::run() {
     events_.scanning(total);
 
     result_.outcome = HarvestOutcome::complete;
-    const std::string mailboxpath = scanall();
+    const std::string mailboxpath = request_.mode == HarvestMode::contacts ? scanmessages() : scanall();
+    if (collecting_) result_.contacts = table_.contacts();
     // A cancel seen only after the last block still counts as a cancel.
     if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
         result_.outcome = HarvestOutcome::cancelled;
@@ -460,7 +495,8 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         return request.standardstreams && path == standardstream;
     };
     for (const std::string& mailbox : request.mailboxes)
-        if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file) {
+        if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file &&
+            !(request.mode == HarvestMode::contacts && pathkind(mailbox) == PathKind::folder)) {
             HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
             error.mailbox = mailbox;
             return error;

@@ -31,9 +31,18 @@ enum class OutputFormat {
     exported,  // an address-book file in exportformat, each address once
 };
 
+// How addresses are found: the bytes between '<' and '>' in any file, or the
+// address headers of the messages (with the names written there) in the mail
+// containers contacts mode reads.
+enum class HarvestMode { bytes, contacts };
+
 struct HarvestRequest {
-    // Mailbox files, scanned in this order into one output.
+    // Mailbox files (and, for contacts, Maildir folders and folders of
+    // message files), scanned in this order into one output.
     std::vector<std::string> mailboxes;
+    HarvestMode mode = HarvestMode::bytes;
+    // Contacts mode: also the addresses written in the message texts.
+    bool bodies = false;
     std::string outputpath;
     std::string separatorcode = "13&10";
     bool header = true;
@@ -87,9 +96,15 @@ struct HarvestResult {
     HarvestOutcome outcome = HarvestOutcome::refused;
     std::int64_t kept = 0;
     std::optional<HarvestError> error;  // the first failure, also told through failed()
-    // Every kept address once, in the order first kept, with how often the
-    // filter let it through (collectcontacts or an export).
+    // Every kept address once, in the order first kept (collectcontacts or an
+    // export): in contacts mode with its name, messages and dates; from the
+    // byte scan with how often it was found.
     std::vector<Contact> contacts;
+    // Contacts mode: the messages read, those read only in part (a damaged
+    // .dbx chain or index), and address fields left unread (too deeply nested).
+    std::int64_t messages = 0;
+    std::int64_t damaged = 0;
+    std::int64_t unreadfields = 0;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
@@ -114,8 +129,12 @@ public:
         (void)index;
         (void)path;
     }
-    // A kept address (lower-cased), after it was written.
-    virtual void found(const std::string& address) { (void)address; }
+    // A kept address (lower-cased), after it was written, with the display
+    // name the message gave it there (contacts mode; else empty).
+    virtual void found(const std::string& address, const std::string& name) {
+        (void)address;
+        (void)name;
+    }
     // An excluded address as the filter lists it (a double is not listed).
     virtual void excluded(const std::string& entry) { (void)entry; }
     // Bytes of all mailboxes read so far.
@@ -125,6 +144,9 @@ public:
     virtual void pump() {}
     virtual bool cancelled() { return false; }
     virtual void failed(const HarvestError& error) { (void)error; }
+    // Something the run went on after: a file of a message folder that could
+    // not be read, say.
+    virtual void warning(const std::string& text) { (void)text; }
     // The scan ended, complete or cancelled (not after a failure); the files
     // are still open.
     virtual void scanended(HarvestOutcome outcome, std::int64_t kept) {

@@ -43,7 +43,7 @@ public:
         host_.setprogressrange(total);
         host_.setstatus(workingtext);
     }
-    void found(const std::string& address) override { host_.found(address); }
+    void found(const std::string& address, const std::string&) override { host_.found(address); }
     void excluded(const std::string& entry) override { host_.excluded(entry); }
     void progress(std::int64_t position) override { host_.setprogress(position); }
     void pump() override { host_.pump(); }

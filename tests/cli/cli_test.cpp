@@ -484,3 +484,29 @@ TEST(CliOptions, ShortOptionsCombineAndLongOnesTakeTheirValueInline) {
     for (const auto& args : bad)
         EXPECT_TRUE(std::holds_alternative<UsageError>(parseoptions(args))) << args[2];
 }
+
+// Contacts mode from standard input: the header addresses with their names;
+// --bodies adds the addresses of the message text.
+TEST(CliBinary, ContactsFromStandardInput) {
+    const std::string mbox =
+        "From a@b Mon Jan  6 10:00:00 2003\n"
+        "From: \"Doe, John\" <John.Doe@Example.org>\n"
+        "To: ann@example.org\n"
+        "Message-ID: <id.1234@mailhost.example.net>\n"
+        "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+        "\n"
+        "Write to body@example.org.\n";
+    int status = -1;
+    EXPECT_EQ(runpipe(mbox, "-qc -F json -o - -", &status),
+              "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,"
+              "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n"
+              "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":1,"
+              "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runpipe(mbox, "-qcb -F lines -o - -", &status),
+              "john.doe@example.org\nann@example.org\nbody@example.org\n");
+    EXPECT_EQ(status, 0);
+    // Not a mail container: refused, naming what contacts mode reads.
+    runpipe("just some text <a@b.cd>\n", "-qc -o - -", &status);
+    EXPECT_EQ(status, 1);
+}

@@ -1,6 +1,7 @@
 #include "engine/job.hpp"
 
 #include "common/textfile.hpp"
+#include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ public:
     void mailboxstarted(std::size_t index, const std::string&) override {
         log.push_back("mailbox:" + std::to_string(index));
     }
-    void found(const std::string& address) override {
+    void found(const std::string& address, const std::string& name) override {
         found_.push_back(address);
+        names_.push_back(name);
         if (onfound) onfound(*this);
     }
     void excluded(const std::string& entry) override { excluded_.push_back(entry); }
@@ -44,9 +46,12 @@ public:
         log.push_back("ended:" + std::to_string(kept));
     }
     void closing() override { log.push_back("closing"); }
+    void warning(const std::string& text) override { warnings_.push_back(text); }
 
     Strings log;
     Strings found_;
+    Strings names_;
+    Strings warnings_;
     Strings excluded_;
     std::vector<std::int64_t> progress_;
     bool cancel = false;
@@ -366,6 +371,132 @@ TEST(Job, ParallelScanGivesTheSequentialOutput) {
         EXPECT_TRUE(outputs[1] == outputs[0]) << "the outputs differ";
         EXPECT_TRUE(excluded[1] == excluded[0]) << "the excluded lists differ";
     }
+}
+
+}  // namespace
+}  // namespace pellacot
+
+namespace pellacot {
+namespace {
+
+const std::string contactsmbox =
+    "From a@b Mon Jan  6 10:00:00 2003\n"
+    "From: \"Doe, John\" <John.Doe@Example.org>\n"
+    "To: ann+lists@example.org, Team: bob@example.org, \"Carl\" <carl@example.org>;\n"
+    "Message-ID: <id.1234@mailhost.example.net>\n"
+    "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+    "\n"
+    "Write to <body@example.org> and me@home.example.org.\n"
+    "From a@b Tue Jan  7 10:00:00 2003\n"
+    "From: =?ISO-8859-1?Q?J=FCrgen_Gro=DF?= <juergen@example.org>\n"
+    "Cc: John Doe <john.doe@example.org>, a.very.long.address.indeed@example.org\n"
+    "Date: Tue, 7 Jan 2003 10:00:00 +0000\n"
+    "\n"
+    "text\n";
+
+// Contacts mode: the address headers with their names, never Message-ID or
+// body text, through the same filter in the same order as the byte scan.
+TEST(JobContacts, HeaderAddressesWithNamesThroughTheFilter) {
+    JobScenario s;
+    s.request.mailboxes = {s.dir.write("mail.mbox", contactsmbox)};
+    s.request.mode = HarvestMode::contacts;
+    s.request.filter.longeron = true;
+    s.request.filter.longerthan = "30";
+    s.request.filter.itemson = true;
+    s.request.filter.items = {"carl@"};
+    s.request.excludedpath = s.dir / "ex.txt";
+    s.request.collectcontacts = true;
+    const HarvestResult result = s.run();
+    ASSERT_EQ(result.outcome, HarvestOutcome::complete);
+    EXPECT_EQ(result.messages, 2);
+    EXPECT_EQ(s.events.found_, (Strings{"john.doe@example.org", "ann+lists@example.org", "bob@example.org",
+                                        "juergen@example.org"}));
+    EXPECT_EQ(s.events.names_, (Strings{"Doe, John", "", "", "J\xc3\xbcrgen Gro\xc3\x9f"}));
+    EXPECT_EQ(s.output(), header +
+                              "john.doe@example.org\r\nann+lists@example.org\r\nbob@example.org\r\n"
+                              "juergen@example.org\r\n");
+    // An item match is listed lower-cased, a long address as written.
+    EXPECT_EQ(readbytes(s.dir / "ex.txt"),
+              std::optional<std::string>("carl@example.org\r\na.very.long.address.indeed@example.org\r\n"));
+
+    ASSERT_EQ(result.contacts.size(), 4u);
+    const Contact& john = result.contacts[0];
+    EXPECT_EQ(john.address, "john.doe@example.org");
+    EXPECT_EQ(john.messages, 2);
+    EXPECT_EQ(john.first, 1041847200);  // 2003-01-06 10:00 UTC
+    EXPECT_EQ(john.last, 1041933600);
+    // Each name once: the tie goes to the later message.
+    EXPECT_EQ(john.name, "John Doe");
+}
+
+// The two messages of contactsmbox, each with CR LF line ends.
+std::vector<std::string> contactsmessages() {
+    std::vector<std::string> messages;
+    std::size_t at = 0;
+    while ((at = contactsmbox.find("From a@b", at)) != std::string::npos) {
+        const std::size_t start = contactsmbox.find('\n', at) + 1;
+        const std::size_t end = std::min(contactsmbox.find("From a@b", start), contactsmbox.size());
+        std::string text;
+        for (const char c : contactsmbox.substr(start, end - start))
+            text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        messages.push_back(text);
+        at = end;
+    }
+    return messages;
+}
+
+// The same messages read from an mbox, a .dbx file (blocks of 512 bytes, so
+// headers cross them) and a Maildir give the same contacts.
+TEST(JobContacts, AnyContainerOfTheSameMessagesGivesTheSameContacts) {
+    const auto messages = contactsmessages();
+    ASSERT_EQ(messages.size(), 2u);
+    std::vector<testing::DbxMessage> dbx;
+    for (const auto& m : messages) dbx.push_back({m, false});
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "Maildir/cur");
+    std::filesystem::create_directories(dir / "Maildir/new");
+    dir.write("Maildir/cur/1.host:2,S", messages[0]);
+    dir.write("Maildir/new/2.host", messages[1]);
+    const std::vector<std::string> containers = {dir.write("mail.mbox", contactsmbox),
+                                                 dir.write("mail.dbx", testing::makedbx(dbx).bytes),
+                                                 dir / "Maildir"};
+    std::vector<Contact> first;
+    for (const std::string& container : containers) {
+        SCOPED_TRACE(container);
+        HarvestRequest request;
+        request.mode = HarvestMode::contacts;
+        request.mailboxes = {container};
+        request.outputpath = dir / "out.txt";
+        request.overwrite = true;
+        request.filter.longeron = false;
+        request.collectcontacts = true;
+        RecordingEvents events;
+        const HarvestResult result = runharvest(request, events);
+        ASSERT_EQ(result.outcome, HarvestOutcome::complete);
+        EXPECT_EQ(result.messages, 2);
+        ASSERT_EQ(result.contacts.size(), 6u);
+        if (first.empty())
+            first = result.contacts;
+        else
+            EXPECT_EQ(result.contacts, first);
+    }
+}
+
+TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
+    JobScenario s;
+    s.request.mode = HarvestMode::contacts;
+    s.request.mailboxes = {s.dir.write("notes.bin", std::string("\x7f"
+                                                                "ELF\x02\x01 binary junk <a@b.cd>",
+                                                                24))};
+    s.dir.write("out.txt", "the old output");
+    s.request.overwrite = true;
+    const HarvestResult result = s.run();
+    EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, ErrorKind::input);
+    EXPECT_NE(result.error->message.find("mbox"), std::string::npos) << result.error->message;
+    EXPECT_NE(result.error->message.find("Maildir"), std::string::npos) << result.error->message;
+    EXPECT_EQ(s.output(), "the old output");
 }
 
 }  // namespace

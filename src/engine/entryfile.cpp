@@ -1,0 +1,25 @@
+#include "engine/entryfile.hpp"
+
+#include <unistd.h>
+#include <cerrno>
+
+namespace pellacot {
+
+void EntryFile::openstandardoutput() {
+    eachentry_ = false;
+    stream_ = STDOUT_FILENO;
+}
+
+bool EntryFile::writestream() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(stream_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) readergone_ = true;
+        if (n <= 0) return false;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace pellacot

@@ -1,0 +1,60 @@
+#pragma once
+// The output or the excluded file of a run, written entry by entry.
+
+#include "common/textfile.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace pellacot {
+
+// The output or the excluded file: each append on disk at once, or gathered
+// into large writes. Gathered bytes only ever hold whole entries, so a file
+// whose last write fails (and is cut back) still ends after a whole entry.
+// Standard output is always gathered; a reader that went away shows as
+// readergone rather than as a failure.
+class EntryFile {
+public:
+    bool open(const std::string& path, bool eachentry) {
+        eachentry_ = eachentry;
+        return appender_.open(path);
+    }
+    TemporaryFile opentemporary(const std::string& path, bool eachentry) {
+        eachentry_ = eachentry;
+        return appender_.opentemporary(path);
+    }
+    void openstandardoutput();
+    bool append(std::string_view bytes) {
+        if (eachentry_) return appender_.append(bytes);
+        buffer_.append(bytes);
+        return buffer_.size() < flushsize || flush();
+    }
+    bool flush() {
+        if (buffer_.empty()) return true;
+        const bool written = stream_ >= 0 ? writestream() : appender_.append(buffer_);
+        buffer_.clear();
+        return written;
+    }
+    bool close() {
+        const bool flushed = flush();
+        if (stream_ >= 0) {
+            stream_ = -1;
+            return flushed;
+        }
+        return appender_.close() && flushed;
+    }
+    bool isopen() const { return stream_ >= 0 || appender_.isopen(); }
+    bool readergone() const { return readergone_; }
+
+private:
+    bool writestream();
+
+    static constexpr std::size_t flushsize = 1 << 20;
+    FileAppender appender_;
+    int stream_ = -1;
+    std::string buffer_;
+    bool eachentry_ = true;
+    bool readergone_ = false;
+};
+
+}  // namespace pellacot
