@@ -6,6 +6,7 @@
 #include "engine/addressset.hpp"
 #include "engine/entryfile.hpp"
 #include "engine/mailboxfile.hpp"
+#include "engine/messagescan.hpp"
 #include "engine/parallelscan.hpp"
 #include "engine/scanner.hpp"
 #include "mail/contacttable.hpp"
@@ -266,44 +267,50 @@ bool Job::openmessages(const std::string& path) {
 // Contacts mode: every message of every mailbox in turn, each address of its
 // address headers through the decisions with the name written there.
 std::string Job::scanmessages() {
-    mail::MessageReader reader(mail::ReaderOptions{request_.bodies});
-    mail::MessageAddresses found;
+    const mail::ReaderOptions options{request_.bodies};
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         const std::string& path = request_.mailboxes[i];
         mail::MessageSource& source = *sources_[i];
         events_.mailboxstarted(i, path);
-        for (;;) {
-            events_.pump();
-            if (events_.cancelled()) {
-                result_.outcome = HarvestOutcome::cancelled;
-                return path;
-            }
-            const mail::Pulled pulled = source.next();
-            if (pulled.kind == mail::Pulled::Kind::end) break;
-            if (pulled.kind == mail::Pulled::Kind::failure) {
-                // A folder goes on with its next file; a single file ends here.
-                if (pathkind(path) == PathKind::folder) {
-                    events_.warning(pulled.error);
-                    continue;
-                }
-                failfile(pulled.error.empty() ? "Error: Unable to read dbx-file: " + path : pulled.error);
-                result_.outcome = HarvestOutcome::failed;
-                return path;
-            }
-            reader.read(pulled.text, found);
+        MessageScanHandlers handlers;
+        handlers.message = [&](const mail::MessageAddresses& found) {
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
             if (collecting_) table_.beginmessage(found.date);
-            for (const mail::FoundAddress& a : found.addresses) {
-                if (!decide(a.written, a.address, a.name)) {
+            for (const mail::FoundAddress& a : found.addresses)
+                if (!decide(a.written, a.address, a.name)) return false;
+            return true;
+        };
+        handlers.batchdone = [&](std::int64_t consumed) {
+            events_.progress(offset_ + consumed);
+            events_.pump();
+            return !events_.cancelled();
+        };
+        handlers.failure = [&](const std::string& error) {
+            // A folder goes on with its next file; a single file ends here.
+            if (pathkind(path) == PathKind::folder) {
+                events_.warning(error);
+                return true;
+            }
+            failfile(error.empty() ? "Error: Unable to read dbx-file: " + path : error);
+            return false;
+        };
+        const MessageScanEnd end = pellacot::scanmessages(source, options, request_.threads, handlers);
+        result_.damaged += source.damaged();
+        switch (end) {
+            case MessageScanEnd::endofsource:
+                break;
+            case MessageScanEnd::failed:
+                result_.outcome = HarvestOutcome::failed;
+                return path;
+            case MessageScanEnd::stopped:
+                if (events_.cancelled() && !result_.error && !output_.readergone())
+                    result_.outcome = HarvestOutcome::cancelled;
+                else
                     result_.outcome =
                         output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
-                    return path;
-                }
-            }
-            events_.progress(offset_ + source.consumed());
+                return path;
         }
-        result_.damaged += source.damaged();
         offset_ += source.total();
     }
     return request_.mailboxes.empty() ? std::string() : request_.mailboxes.back();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -497,6 +498,69 @@ TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
     EXPECT_NE(result.error->message.find("mbox"), std::string::npos) << result.error->message;
     EXPECT_NE(result.error->message.find("Maildir"), std::string::npos) << result.error->message;
     EXPECT_EQ(s.output(), "the old output");
+}
+
+// Parsed on several threads, messages give what one thread gives: the same
+// output, exclusions and contacts, and a folder's unreadable file reported in
+// its place.
+TEST(JobContacts, SeveralThreadsGiveWhatOneGives) {
+    TempFolder dir;
+    std::string mbox;
+    for (int i = 0; i < 3000; ++i) {
+        mbox += "From x@y Mon Jan  6 10:00:00 2003\n";
+        mbox += "From: \"Person " + std::to_string(i % 37) + "\" <p" + std::to_string(i % 211) +
+                "@Example.org>\n";
+        mbox += "To: team" + std::to_string(i % 13) + "@example.org, =?UTF-8?B?w4RsbGE=?= <a" +
+                std::to_string(i % 7) + "@example.net>\n";
+        mbox += "Date: Mon, 6 Jan 2003 10:" + std::to_string(10 + i % 50) + ":00 +0000\n\nbody " +
+                std::to_string(i) + "\n";
+    }
+    std::filesystem::create_directories(dir / "msgs");
+    dir.write("msgs/a.mbox", mbox.substr(0, mbox.find("From x@y", mbox.size() / 2)));
+    dir.write("msgs/b.mbox", mbox);
+    // A member whose read fails: sysfs gives the loopback's speed a size but refuses to read it.
+    bool unreadable = false;
+    if (::symlink("/sys/class/net/lo/speed", (dir / "msgs/c.eml").c_str()) == 0) {
+        const int fd = ::open((dir / "msgs/c.eml").c_str(), O_RDONLY);
+        char byte;
+        unreadable = fd >= 0 && ::read(fd, &byte, 1) < 0;
+        if (fd >= 0) ::close(fd);
+    }
+    dir.write("msgs/d.eml", "From: Last <last@example.org>\n\nbye\n");
+    std::string outputs[2], excluded[2];
+    std::vector<Contact> contacts[2];
+    Strings warnings[2];
+    std::int64_t messages[2] = {0, 0};
+    for (const unsigned threads : {1u, 3u}) {
+        const int n = threads == 1 ? 0 : 1;
+        HarvestRequest request;
+        request.mode = HarvestMode::contacts;
+        request.mailboxes = {dir.write("all.mbox", mbox), dir / "msgs"};
+        request.outputpath = dir / ("out" + std::to_string(threads));
+        request.excludedpath = dir / ("ex" + std::to_string(threads));
+        request.filter.itemson = true;
+        request.filter.items = {"p1"};
+        request.filter.longerthan = "17";
+        request.format = OutputFormat::exported;
+        request.exportformat = ExportFormat::json;
+        request.threads = threads;
+        RecordingEvents events;
+        const HarvestResult result = runharvest(request, events);
+        ASSERT_EQ(result.outcome, HarvestOutcome::complete);
+        EXPECT_GT(result.messages, 7000);
+        messages[n] = result.messages;
+        outputs[n] = readbytes(request.outputpath).value_or("");
+        excluded[n] = readbytes(*request.excludedpath).value_or("");
+        contacts[n] = result.contacts;
+        warnings[n] = events.warnings_;
+    }
+    EXPECT_GT(contacts[0].size(), 100u);
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_EQ(contacts[1], contacts[0]);
+    EXPECT_TRUE(outputs[1] == outputs[0]);
+    EXPECT_TRUE(excluded[1] == excluded[0]);
+    EXPECT_EQ(warnings[0].size(), unreadable ? 1u : 0u);
+    EXPECT_EQ(warnings[1], warnings[0]);
 }
 
 }  // namespace
