@@ -9,46 +9,12 @@
 #
 #   scripts/contactsbench.sh [CACHE_DIR] [ROUNDS]
 #
-# The big file is built once into CACHE_DIR (default /tmp/pellacot-contactsbench)
-# from copies of the real corpus (/work/corpus/all_real.mbox, or $PELLACOT_CORPUS):
-# each copy has its digits permuted in the mbox text, so that addresses and
-# ids stay distinct between copies, and the whole is made a .dbx by
-# make_dbx.py. Set PELLACOT_BENCH_MIB for another size (default 1024).
+# The big file is built once into CACHE_DIR by scripts/bigcorpus.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${1:-/tmp/pellacot-contactsbench}
 rounds=${2:-3}
-corpus=${PELLACOT_CORPUS:-/work/corpus/all_real.mbox}
-mib=${PELLACOT_BENCH_MIB:-1024}
-makedbx=${PELLACOT_MAKE_DBX:-$root/../shared/tools/make_dbx.py}
-[ -f "$makedbx" ] || makedbx=/work/shared/tools/make_dbx.py
-mkdir -p "$cache"
-big=$cache/contacts-${mib}MiB.dbx
-
-if [ ! -f "$big" ]; then
-    echo "building $big from copies of $corpus ..." >&2
-    python3 - "$corpus" "$cache/contacts-${mib}MiB.mbox" "$mib" <<'PY'
-import random, sys
-src, out, mib = sys.argv[1], sys.argv[2], int(sys.argv[3])
-data = open(src, 'rb').read()
-# The .dbx is about 1.17 times the mbox (CR LF lines, blocks, index).
-target = mib * 1024 * 1024 / 1.17
-digits = b'0123456789'
-with open(out, 'wb') as o:
-    written, copy = 0, 0
-    while written < target:
-        perm = list(digits)
-        if copy:
-            random.Random(copy).shuffle(perm)
-        o.write(data.translate(bytes.maketrans(digits, bytes(perm))))
-        written += len(data)
-        copy += 1
-print(copy, 'copies', file=sys.stderr)
-PY
-    python3 "$makedbx" "$cache/contacts-${mib}MiB.mbox" "$big.part" >&2
-    mv "$big.part" "$big"
-    rm -f "$cache/contacts-${mib}MiB.mbox"
-fi
+big=$("$root/scripts/bigcorpus.sh" "$cache")
 
 build=$root/build-bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACOT_BUILD_BENCH=ON \
