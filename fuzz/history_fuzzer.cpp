@@ -2,7 +2,7 @@
 // lines as items and limits within their ranges, and what a HistoryList saves
 // must load again as the same list, also after additem and removeitem.
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "fuzzsupport.hpp"
 #include "settings/history.hpp"
 
