@@ -376,22 +376,52 @@ TEST_F(WindowRun, ListsAndBarAreCompleteWhenTheClosingQuestionAppears) {
     }
 }
 
+namespace {
+
+// A window that never catches up during the scan, so that only what happens
+// before a box can bring its lists up to date; after `failat` kept addresses
+// the output file goes, and the next address cannot be written.
+class BehindWindow : public TmainF {
+public:
+    using TmainF::TmainF;
+    void pump() override {}
+    void found(const std::string& address) override {
+        TmainF::found(address);
+        if (++kept == failat) std::filesystem::remove(outputpath);
+    }
+    int kept = 0;
+    int failat = 0;
+    std::string outputpath;
+};
+
+}  // namespace
+
 TEST_F(WindowRun, ListsAreCompleteWhenAnErrorBoxAppearsDuringTheScan) {
-    window->show();
-    // At the window's first round of events during the scan, the output file goes.
-    QTimer::singleShot(0, window.get(), [this] { std::filesystem::remove(dir.file("Pellacot_Output.txt")); });
+    BehindWindow behind(dir.path(), dir.path(), desktop);
+    behind.createdialogs();
+    behind.failat = 100;
+    behind.outputpath = dir.file("Pellacot_Output.txt");
+    auto* found = named<QListWidget>(&behind, "foundLB");
+    auto* excluded = named<QListWidget>(&behind, "excludedLB");
+    named<QCheckBox>(&behind, "FilteritemsCB")->setChecked(true);
+    named<QListWidget>(&behind, "filteritemsLB")->addItem("user1");
     int foundatbox = -1;
-    desktop.onbox = [&](const ShownBox&) { foundatbox = list("foundLB")->count(); };
-    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(20000))));
-    button("RunB")->click();
+    int excludedatbox = -1;
+    desktop.onbox = [&](const ShownBox&) {
+        foundatbox = found->count();
+        excludedatbox = excluded->count();
+    };
+    named<QLineEdit>(&behind, "DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(1000))));
+    named<QPushButton>(&behind, "RunB")->click();
     desktop.onbox = nullptr;
     ASSERT_EQ(
         desktop.texts(),
         std::vector<std::string>{"Error: Unable to write to output-file: " + dir.file("Pellacot_Output.txt") +
                                  "... probably out of diskspace or read-only folder."});
-    EXPECT_GT(list("foundLB")->count(), 0);
-    EXPECT_LT(list("foundLB")->count(), 20000);
-    EXPECT_EQ(foundatbox, list("foundLB")->count());
+    EXPECT_EQ(found->count(), 100);
+    EXPECT_EQ(foundatbox, 100);
+    EXPECT_GT(excluded->count(), 0);
+    EXPECT_EQ(excludedatbox, excluded->count());
 }
 
 // The user watches the lists grow while the scan goes on, not only at its end.
