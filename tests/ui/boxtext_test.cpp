@@ -61,6 +61,16 @@ bool splitsaddress(const QString& line, const QFont& font, int width) {
 // empty fourth line once, and the web address never split at its "/".
 TEST(BoxText, QuickHelpShowsAsItsBytesSay) {
     QMessageBox box;
+    // A font in which the address line is wider than a box usually grows on
+    // its own (as at a larger scale), though well within the screen.
+    const QString addressline =
+        QString("- For still more info on this and other software fly to our site ") + websiteaddress;
+    QFont font = box.font();
+    for (int px = 8; px < 60; ++px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(addressline) > 480) break;
+    }
+    box.setFont(font);
     fillmessagebox(box, BoxKind::plain, Buttons::ok, ss(TmainF::quickhelptext()));
     const QStringList lines = box.text().split('\n');
     ASSERT_EQ(lines.size(), 8);
@@ -78,6 +88,7 @@ TEST(BoxText, QuickHelpShowsAsItsBytesSay) {
     const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);
     const int width = label->contentsRect().width();
+    EXPECT_GE(width, label->fontMetrics().horizontalAdvance(addressline)) << "the address line wraps";
     // The check itself: just past "https://" the address would be split, as it once was.
     const int narrow =
         label->fontMetrics().horizontalAdvance(lines[7].left(lines[7].indexOf("https://") + 8)) + 2;
