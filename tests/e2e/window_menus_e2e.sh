@@ -18,7 +18,10 @@ inner() {
     done
     [ -n "$wid" ] || { echo "window did not appear" >&2; cat "$work/stderr.txt" >&2; return 1; }
 
-    key() { xdotool windowfocus --sync "$wid"; xdotool key --clearmodifiers "$1"; }
+    key() {
+        xdotool windowfocus --sync "$wid" 2>/dev/null || { echo "the window has gone before the key $1" >&2; return 1; }
+        xdotool key --clearmodifiers "$1"
+    }
     # The program's visible windows: the main window, and a menu while one is open.
     windows() { xdotool search --onlyvisible --class pellacot 2>/dev/null | wc -l; }
     waitwindows() {
