@@ -2,11 +2,11 @@
 // a missing folder, a read-only file, a read-only folder, a full disk. Each
 // write reports the failure and leaves an existing file as it was.
 
-#include "support/scripteddesktop.hpp"
 #include "filter/filterfile.hpp"
 #include "reliability.hpp"
 #include "settings/history.hpp"
 #include "settings/settings.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <sys/stat.h>
 #include <fstream>
