@@ -31,14 +31,14 @@
 //          lists set to uniform item sizes, which the window does not do itself),
 //          --only core|window (one kind alone, for a profiler)
 
-#include "common/scripteddesktop.hpp"
-#include "support/quiethost.hpp"
-#include "ui/windowrun.hpp"
 #include "mailboxgenerator.hpp"
 #include "output/separator.hpp"
 #include "settings/settings.hpp"
+#include "support/quiethost.hpp"
+#include "support/scripteddesktop.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
+#include "ui/windowrun.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -234,21 +234,21 @@ public:
         : folder_(folder), window_(std::make_unique<TmainF>(folder, folder, desktop_)) {
         window_->createdialogs();
         if (uniformlists) {
-            window_->foundLB->setUniformItemSizes(true);
-            window_->excludedLB->setUniformItemSizes(true);
+            list("foundLB")->setUniformItemSizes(true);
+            list("excludedLB")->setUniformItemSizes(true);
         }
         window_->show();
         QApplication::processEvents();
-        window_->DBXE->setText(qs(mailbox));
-        window_->outputE->setText(qs(outputpath()));
+        child<QLineEdit>("DBXE")->setText(qs(mailbox));
+        child<QLineEdit>("outputE")->setText(qs(outputpath()));
         // The default filter, as the core run has it; a fresh program folder
         // already gives it, this only makes sure.
-        window_->deffilterBClick();
+        child<QPushButton>("deffilterB")->click();
         const ExcludeFilter core;
-        if (window_->doublesCB->isChecked() != core.doubleson ||
-            window_->longerCB->isChecked() != core.longeron ||
-            ss(window_->longerE->text()) != core.longerthan ||
-            window_->FilteritemsCB->isChecked() != core.itemson)
+        if (child<QCheckBox>("doublesCB")->isChecked() != core.doubleson ||
+            child<QCheckBox>("longerCB")->isChecked() != core.longeron ||
+            ss(child<QLineEdit>("longerE")->text()) != core.longerthan ||
+            child<QCheckBox>("FilteritemsCB")->isChecked() != core.itemson)
             std::fprintf(stderr, "warning: the window's default filter differs from the core run's\n");
         const Settings& s = window_->currentsettings();
         if (s.separator != defaultseparatorcode || !s.header)
@@ -258,14 +258,26 @@ public:
         ticker_.setInterval(5);
         QObject::connect(&ticker_, &QTimer::timeout, &ticker_, [this] {
             if (window_->running())
-                ticks_.push_back({nowseconds(), threadcpuseconds(), window_->foundLB->count()});
+                ticks_.push_back({nowseconds(), threadcpuseconds(), list("foundLB")->count()});
         });
     }
     ~WindowRun() { window_->closewithoutsaving(); }
 
+    // The window's controls by their design names; a missing one ends the benchmark.
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = window_->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            std::fprintf(stderr, "the window has no control named %s\n", name);
+            std::exit(2);
+        }
+        return found;
+    }
+    QListWidget* list(const char* name) const { return child<QListWidget>(name); }
+
     Outcome run() {
         // Clear all brings Run back after a finished run and empties the lists.
-        window_->ClearoutputB->click();
+        child<QPushButton>("ClearoutputB")->click();
         std::remove(outputpath().c_str());
         desktop_.answers.clear();
         desktop_.answers.push_back(Answer::yes);  // continue without opening the output file
@@ -278,16 +290,16 @@ public:
         const double w = nowseconds();
         const double c = processcpuseconds();
         ticks_.push_back({w, threadcpuseconds(), 0});
-        window_->RunB->click();
+        child<QPushButton>("RunB")->click();
         const double end = nowseconds();
-        ticks_.push_back({end, threadcpuseconds(), window_->foundLB->count()});
+        ticks_.push_back({end, threadcpuseconds(), list("foundLB")->count()});
         o.cpu = processcpuseconds() - c;
         o.wall = end - w;
         ticker_.stop();
         const bool complete = !window_->running() && window_->statustext().startsWith("End of searching!");
         o.outcome = complete ? RunOutcome::complete : RunOutcome::failed;
-        o.found = window_->foundLB->count();
-        excludedcount_ = window_->excludedLB->count();
+        o.found = list("foundLB")->count();
+        excludedcount_ = list("excludedLB")->count();
         return o;
     }
     std::string outputpath() const { return folder_ + "/window_output.txt"; }

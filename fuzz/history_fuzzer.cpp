@@ -2,9 +2,9 @@
 // lines as items and limits within their ranges, and what a HistoryList saves
 // must load again as the same list, also after additem and removeitem.
 
-#include "common/scripteddesktop.hpp"
 #include "fuzzsupport.hpp"
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,9 +2,9 @@
 // decoded or refused with the fatal message, decoding follows the documented
 // number rules, and encoding and decoding undo each other.
 
-#include "common/scripteddesktop.hpp"
 #include "fuzzsupport.hpp"
 #include "output/separator.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <cstdint>
 #include <limits>

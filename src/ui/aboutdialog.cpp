@@ -1,6 +1,7 @@
 #include "ui/aboutdialog.hpp"
 
 #include "common/strings.hpp"
+#include "icons/applicationicon.hpp"
 #include "ui/closeonescape.hpp"
 
 #include <QKeyEvent>
@@ -16,19 +17,31 @@ TAboutF::TAboutF(const QString& settingspath, QWidget* parent) : QDialog(parent)
     setFixedSize(481, 298);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    setWindowIcon(applicationicon());
+
+    // The icon at the top right, beside the name; empty when the program has none.
+    constexpr int iconsize = 48;
+    IconImage = new QLabel(this);
+    IconImage->setObjectName("IconImage");
+    IconImage->setGeometry(481 - 24 - iconsize, 16, iconsize, iconsize);
+    IconImage->setAlignment(Qt::AlignCenter);
+    IconImage->setPixmap(applicationicon().pixmap(iconsize, iconsize));
 
     ProgramL = new QLabel(this);
+    ProgramL->setObjectName("ProgramL");
     QFont namefont("Arial");
     namefont.setPixelSize(20);
     namefont.setBold(true);
     ProgramL->setFont(namefont);
-    ProgramL->setGeometry(24, 24, 433, 28);
+    ProgramL->setGeometry(24, 24, 433 - iconsize - 8, 28);
 
     VersionL = new QLabel(this);
+    VersionL->setObjectName("VersionL");
     VersionL->setFont(QFont("Arial", 8));
-    VersionL->setGeometry(24, 56, 433, 18);
+    VersionL->setGeometry(24, 56, 433 - iconsize - 8, 18);
 
     aboutM = new QPlainTextEdit(this);
+    aboutM->setObjectName("aboutM");
     aboutM->setReadOnly(true);
     aboutM->setGeometry(24, 80, 433, 161);
     aboutM->setFont(QFont("Courier", 8));
@@ -37,6 +50,7 @@ TAboutF::TAboutF(const QString& settingspath, QWidget* parent) : QDialog(parent)
     aboutM->installEventFilter(this);
 
     CloseB = new QPushButton("Close", this);
+    CloseB->setObjectName("CloseB");
     CloseB->setFont(QFont("Arial", 8));
     CloseB->setGeometry(481 - 24 - 75, 298 - 16 - 25, 75, 25);
     connect(CloseB, &QPushButton::clicked, this, &TAboutF::CloseBClick);

@@ -7,16 +7,12 @@ class QPushButton;
 
 namespace pellacot {
 
-// The "About..." box: program name, version and a few lines about the program.
+// The "About..." box: the program's icon, name and version and a few lines
+// about the program. Its controls carry their design names as object names.
 class TAboutF : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutF(const QString& settingspath, QWidget* parent = nullptr);
-
-    QLabel* ProgramL;
-    QLabel* VersionL;
-    QPlainTextEdit* aboutM;
-    QPushButton* CloseB;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -25,6 +21,12 @@ protected:
 private:
     void FormCreate(const QString& settingspath);
     void CloseBClick();
+
+    QLabel* IconImage;
+    QLabel* ProgramL;
+    QLabel* VersionL;
+    QPlainTextEdit* aboutM;
+    QPushButton* CloseB;
 };
 
 }  // namespace pellacot

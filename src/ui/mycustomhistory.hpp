@@ -5,7 +5,7 @@
 // HistoryList; this class only keeps the menu in step with it.
 
 #include "common/desktop.hpp"
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
 
 #include <QAction>
 #include <QMenu>

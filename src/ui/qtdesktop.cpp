@@ -1,5 +1,6 @@
 #include "ui/qtdesktop.hpp"
 
+#include "ui/boxtext.hpp"
 #include "ui/qtstrings.hpp"
 
 #include <QApplication>
@@ -7,17 +8,28 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace pellacot {
 
-Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& text) {
-    QMessageBox box(owner_);
+void fillmessagebox(QMessageBox& box, BoxKind kind, Buttons buttons, const std::string& text) {
     box.setWindowTitle(qs(boxcaption(kind)));
-    box.setText(qs(text));
+    // Plain text, so that copying the box gives its text as it is.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxtext(text));
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+        int width = unbrokenwidth(box.text(), label->fontMetrics());
+        if (const QScreen* screen = box.screen())
+            width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+        label->setMinimumWidth(width);
+    }
     switch (kind) {
         case BoxKind::plain:
             box.setIcon(QMessageBox::NoIcon);
@@ -46,6 +58,11 @@ Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& t
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
+}
+
+Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& text) {
+    QMessageBox box(owner_);
+    fillmessagebox(box, kind, buttons, text);
     switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::yes;

@@ -4,9 +4,13 @@
 
 #include "common/desktop.hpp"
 
+class QMessageBox;
 class QWidget;
 
 namespace pellacot {
+
+// Caption, icon, buttons and text of a box of the given kind.
+void fillmessagebox(QMessageBox& box, BoxKind kind, Buttons buttons, const std::string& text);
 
 class QtDesktop : public Desktop {
 public:

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pellacot {
 
@@ -103,6 +104,9 @@ TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desk
     sepL->setWordWrap(true);
 
     sephelpB = helpbutton(sepgb);
+    // Picture buttons: a name for screen readers and a tooltip for the eye.
+    sephelpB->setAccessibleName("Separator help");
+    sephelpB->setToolTip("Separator help");
     sephelpB->setGeometry(256, 37, 22, 22);
 
     savesepB = new QPushButton("Save", this);
@@ -114,7 +118,20 @@ TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desk
     cancelsepopt->setAutoDefault(false);
 
     csvhelpB = helpbutton(this);
+    csvhelpB->setAccessibleName("Output kind help");
+    csvhelpB->setToolTip("Output kind help");
     csvhelpB->setGeometry(284, 53, 22, 22);
+
+    // The design names, so that the controls can be found by name.
+    const std::pair<QWidget*, const char*> names[] = {
+        {txtRB, "txtRB"},       {csvRB, "csvRB"},
+        {headerCB, "headerCB"}, {sepgb, "sepgb"},
+        {Label2, "Label2"},     {sepE, "sepE"},
+        {sepL, "sepL"},         {sephelpB, "sephelpB"},
+        {savesepB, "savesepB"}, {cancelsepopt, "cancelsepopt"},
+        {csvhelpB, "csvhelpB"},
+    };
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 
     setTabOrder(txtRB, csvRB);
     setTabOrder(csvRB, headerCB);

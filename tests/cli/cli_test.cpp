@@ -1,8 +1,8 @@
 #include "cli/harvestcli.hpp"
 #include "cli/options.hpp"
 #include "common/desktop.hpp"
-#include "common/scripteddesktop.hpp"
 #include "support/quiethost.hpp"
+#include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/windowrun.hpp"
 

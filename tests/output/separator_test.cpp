@@ -1,6 +1,6 @@
 #include "output/separator.hpp"
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <gtest/gtest.h>
 

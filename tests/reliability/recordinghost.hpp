@@ -2,7 +2,7 @@
 // A RunHost that records what the run tells the window, with a hook in the
 // pump so a test can change the files under a running scan.
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "ui/windowrun.hpp"
 
 #include <functional>

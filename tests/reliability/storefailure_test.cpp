@@ -3,12 +3,12 @@
 // or file system, a full disk. Each write reports the failure and leaves an
 // existing file as it was.
 
-#include "common/scripteddesktop.hpp"
 #include "common/textfile.hpp"
 #include "filter/filterfile.hpp"
 #include "reliability.hpp"
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
 #include "settings/settings.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <sys/stat.h>
 #include <filesystem>

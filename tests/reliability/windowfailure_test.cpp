@@ -3,8 +3,9 @@
 // the writes of the settings, a filter and a history show their messages.
 
 #include "common/paths.hpp"
-#include "common/scripteddesktop.hpp"
 #include "reliability.hpp"
+#include "support/controls.hpp"
+#include "support/scripteddesktop.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
 
@@ -42,12 +43,6 @@ public:
     int kept = 0;
 };
 
-std::vector<std::string> entries(const QListWidget* list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i) out.push_back(ss(list->item(i)->text()));
-    return out;
-}
-
 // A window on a program folder of its own inside the test's folder. The
 // folder comes from the test body, so that it is removed there even when the
 // scene ran in a child process.
@@ -63,7 +58,7 @@ struct WindowScene {
     }
     void writeini(const std::string& text) const { dir.write("program/pellacot.ini", text); }
     std::string temporary() const { return joinpath(window->currentsettings().outputfolder, temporaryname); }
-    std::string outputpath() const { return ss(window->outputE->text()); }
+    std::string outputpath() const { return ss(named<QLineEdit>(window.get(), "outputE")->text()); }
     std::string status() const { return ss(window->statustext()); }
 
     const TempFolder& dir;
@@ -93,11 +88,17 @@ struct RunCase {
 
 const RunCase runcases[] = {
     {.name = "OutputFolderMissing",
-     .setup = [](WindowScene& s) { s.window->outputE->setText(qs(s.dir.file("missing/out.txt"))); },
+     .setup =
+         [](WindowScene& s) {
+             named<QLineEdit>(s.window.get(), "outputE")->setText(qs(s.dir.file("missing/out.txt")));
+         },
      .message = [](const WindowScene& s) { return outputcreatemessage(s.outputpath()); }},
     {.name = "TemporaryFolderMissing",
      .prepare = [](WindowScene& s) { s.writeini("[Locations]\r\nOutput=" + s.dir.file("missing") + "\r\n"); },
-     .setup = [](WindowScene& s) { s.window->outputE->setText(qs(s.dir.file("out.txt"))); },
+     .setup =
+         [](WindowScene& s) {
+             named<QLineEdit>(s.window.get(), "outputE")->setText(qs(s.dir.file("out.txt")));
+         },
      .message = [](const WindowScene& s) { return tempcreatemessage(s.temporary()); },
      .outputexists = true},
     {.name = "TemporaryFolderReadOnly",
@@ -107,14 +108,17 @@ const RunCase runcases[] = {
              ::mkdir(s.dir.file("readonly").c_str(), 0555);
              s.writeini("[Locations]\r\nOutput=" + s.dir.file("readonly") + "\r\n");
          },
-     .setup = [](WindowScene& s) { s.window->outputE->setText(qs(s.dir.file("out.txt"))); },
+     .setup =
+         [](WindowScene& s) {
+             named<QLineEdit>(s.window.get(), "outputE")->setText(qs(s.dir.file("out.txt")));
+         },
      .message = [](const WindowScene& s) { return tempcreatemessage(s.temporary()); },
      .outputexists = true},
     {.name = "MailboxIsAFolder",
      .setup =
          [](WindowScene& s) {
              ::mkdir(s.dir.file("folder.dbx").c_str(), 0755);
-             s.window->DBXE->setText(qs(s.dir.file("folder.dbx")));
+             named<QLineEdit>(s.window.get(), "DBXE")->setText(qs(s.dir.file("folder.dbx")));
          },
      .message =
          [](const WindowScene&) {
@@ -125,7 +129,7 @@ const RunCase runcases[] = {
      .prepare = [](WindowScene& s) { ::chmod(s.dir.file("mail.dbx").c_str(), 0200); },
      .message = [](const WindowScene& s) { return readmessage(s.dir.file("mail.dbx")); }},
     {.name = "MailboxReadFails",
-     .setup = [](WindowScene& s) { s.window->DBXE->setText(qs(unreadablefile())); },
+     .setup = [](WindowScene& s) { named<QLineEdit>(s.window.get(), "DBXE")->setText(qs(unreadablefile())); },
      .message = [](const WindowScene&) { return readmessage(unreadablefile()); },
      .scanned = true,
      .outputexists = true},
@@ -151,7 +155,10 @@ const RunCase runcases[] = {
     {.name = "DiskFull",
      .mounts = true,
      .prepare = [](WindowScene& s) { mounttmpfs(s.dir.file("small"), "20k"); },
-     .setup = [](WindowScene& s) { s.window->outputE->setText(qs(s.dir.file("small/out.txt"))); },
+     .setup =
+         [](WindowScene& s) {
+             named<QLineEdit>(s.window.get(), "outputE")->setText(qs(s.dir.file("small/out.txt")));
+         },
      .message = [](const WindowScene& s) { return outputwritemessage(s.outputpath()); },
      .scanned = true,
      .kept = -1,
@@ -170,7 +177,7 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
     if (c.prepare) c.prepare(s);
     if (c.unprivileged) dropprivileges();
     s.open();
-    s.window->DBXE->setText(qs(s.dir.file("mail.dbx")));
+    named<QLineEdit>(s.window.get(), "DBXE")->setText(qs(s.dir.file("mail.dbx")));
     if (c.setup) c.setup(s);
     if (c.duringscan)
         s.window->onpump = [&, done = false]() mutable {
@@ -180,10 +187,10 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
         };
     s.desktop.boxes.clear();
 
-    s.window->RunB->click();
+    named<QPushButton>(s.window.get(), "RunB")->click();
 
     ASSERT_EQ(s.desktop.texts(), std::vector<std::string>{c.message(s)});
-    const auto found = entries(s.window->foundLB);
+    const auto found = texts(named<QListWidget>(s.window.get(), "foundLB"));
     const std::size_t kept = c.kept < 0 ? found.size() : static_cast<std::size_t>(c.kept);
     if (c.kept < 0) {
         ASSERT_LT(found.size(), addresses.size()) << "the disk never filled";
@@ -198,20 +205,21 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
 
     // Usable again.
     HookedWindow& w = *s.window;
+    const auto button = [&](const char* name) { return named<QPushButton>(&w, name); };
     EXPECT_FALSE(w.running());
-    EXPECT_TRUE(w.TabSheet1->isEnabled());
-    EXPECT_TRUE(w.FileMI->menuAction()->isEnabled());
-    EXPECT_TRUE(w.OptionsMI->menuAction()->isEnabled());
-    EXPECT_TRUE(w.ExitMI->isEnabled());
-    EXPECT_TRUE(w.DBXBrowseMI->isEnabled());
-    EXPECT_FALSE(w.CancelB->isEnabled());
-    EXPECT_EQ(w.RunB->isEnabled(), !c.scanned);
-    EXPECT_EQ(w.ClearoutputB->isEnabled(), c.scanned);
-    EXPECT_EQ(w.sortB->isEnabled(), c.scanned);
-    EXPECT_EQ(w.addanywayB->isEnabled(), c.scanned);
+    EXPECT_TRUE(named(&w, "TabSheet1")->isEnabled());
+    EXPECT_TRUE(named<QMenu>(&w, "FileMI")->menuAction()->isEnabled());
+    EXPECT_TRUE(named<QMenu>(&w, "OptionsMI")->menuAction()->isEnabled());
+    EXPECT_TRUE(named<QAction>(&w, "ExitMI")->isEnabled());
+    EXPECT_TRUE(named<QAction>(&w, "DBXBrowseMI")->isEnabled());
+    EXPECT_FALSE(button("CancelB")->isEnabled());
+    EXPECT_EQ(button("RunB")->isEnabled(), !c.scanned);
+    EXPECT_EQ(button("ClearoutputB")->isEnabled(), c.scanned);
+    EXPECT_EQ(button("sortB")->isEnabled(), c.scanned);
+    EXPECT_EQ(button("addanywayB")->isEnabled(), c.scanned);
     if (c.scanned) {
-        w.ClearoutputB->click();
-        EXPECT_TRUE(w.RunB->isEnabled());
+        button("ClearoutputB")->click();
+        EXPECT_TRUE(button("RunB")->isEnabled());
     }
 }
 
@@ -283,7 +291,7 @@ const WriteCase writecases[] = {
              s.writeini("[Locations]\r\nFilter=" + s.dir.file("nofilters") + "\r\n");
              return std::string();
          },
-     .act = [](WindowScene& s) { s.window->FiltersaveB->click(); },
+     .act = [](WindowScene& s) { named<QPushButton>(s.window.get(), "FiltersaveB")->click(); },
      .messages =
          [](const WindowScene& s) {
              return std::vector<std::string>{
@@ -298,7 +306,7 @@ const WriteCase writecases[] = {
              ::chmod(filterfile(s).c_str(), 0444);
              return filterfile(s);
          },
-     .act = [](WindowScene& s) { s.window->FiltersaveB->click(); },
+     .act = [](WindowScene& s) { named<QPushButton>(s.window.get(), "FiltersaveB")->click(); },
      .messages =
          [](const WindowScene& s) {
              return std::vector<std::string>{filterfile(s) + " already exists! Overwrite??",
@@ -316,7 +324,7 @@ const WriteCase writecases[] = {
      .act =
          [](WindowScene& s) {
              std::filesystem::remove_all(s.program);
-             s.window->FiltersaveB->click();
+             named<QPushButton>(s.window.get(), "FiltersaveB")->click();
          },
      .messages =
          [](const WindowScene& s) {
@@ -334,7 +342,7 @@ const WriteCase writecases[] = {
              ::chmod(filterhistory(s).c_str(), 0444);
              return filterhistory(s);
          },
-     .act = [](WindowScene& s) { s.window->FiltersaveB->click(); },
+     .act = [](WindowScene& s) { named<QPushButton>(s.window.get(), "FiltersaveB")->click(); },
      .messages =
          [](const WindowScene& s) {
              return std::vector<std::string>{"Cannot create file " + filterhistory(s)};
@@ -392,15 +400,15 @@ TEST(ReliabilityWindowBigMailbox, ThreeGibScansToTheEndOfTheBar) {
     const TempFolder dir;
     WindowScene s(dir);
     s.open();
-    s.window->DBXE->setText(qs(mailbox.path()));
-    s.window->outputE->setText(qs(big.file("out.txt")));
+    named<QLineEdit>(s.window.get(), "DBXE")->setText(qs(mailbox.path()));
+    named<QLineEdit>(s.window.get(), "outputE")->setText(qs(big.file("out.txt")));
 
-    s.window->RunB->click();
+    named<QPushButton>(s.window.get(), "RunB")->click();
 
-    EXPECT_EQ(entries(s.window->foundLB), mailbox.addresses());
+    EXPECT_EQ(texts(named<QListWidget>(s.window.get(), "foundLB")), mailbox.addresses());
     EXPECT_EQ(filebytes(big.file("out.txt")), outputof(mailbox.addresses()));
     EXPECT_NE(s.status().find(". Found 5 addresses."), std::string::npos) << s.status();
-    const QProgressBar* bar = s.window->outputPB;
+    const auto* bar = named<QProgressBar>(s.window.get(), "outputPB");
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(s.window->running());

@@ -4,11 +4,11 @@
 // never waits: every case runs in a child that an alarm ends, so a write that
 // blocks fails the test instead of hanging it.
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "common/textfile.hpp"
 #include "filter/filterfile.hpp"
 #include "reliability.hpp"
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
 #include "settings/settings.hpp"
 
 #include <sys/socket.h>

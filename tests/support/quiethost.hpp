@@ -2,7 +2,7 @@
 // A RunHost that shows nothing: the window's run with every report dropped,
 // the questions answered by a scripted desktop (Yes unless queued otherwise).
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "ui/windowrun.hpp"
 
 #include <string>

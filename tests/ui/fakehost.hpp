@@ -3,7 +3,7 @@
 // ordered event log as well as per kind, and lets a test act from inside the
 // run (press Cancel, delete a file) through the pump and found callbacks.
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "ui/windowrun.hpp"
 
 #include <algorithm>

@@ -1,14 +1,13 @@
+#include "icons/applicationicon.hpp"
 #include "ui/aboutdialog.hpp"
 #include "ui/contexthelp.hpp"
-#include "ui/mycustomhistory.hpp"
+#include "ui/sepdialog.hpp"
+#include "ui/statustext.hpp"
 #include "windowfixture.hpp"
 
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QGroupBox>
+#include <QAccessible>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +26,17 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
+    // Presses Escape where the keyboard is: the open pop-up, else the focused widget.
+    static void escape() {
+        QWidget* target = QApplication::activePopupWidget();
+        if (target == nullptr) target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    std::string expectedsettings() const {
+        return "[Locations]\r\nDbx=\r\nFilter=" + dir.path() + "\r\nOutput=" + dir.path() +
+               "\r\n[Output kind]\r\nTxt=1\r\nHeader=1\r\nSeparator=13&10\r\n";
+    }
 };
 
 }  // namespace
@@ -34,21 +44,21 @@ protected:
 TEST_F(MainWindow, StartState) {
     EXPECT_EQ(window->windowTitle(), "Pellacot");
     EXPECT_EQ(window->minimumSize(), QSize(640, 476));
-    EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet1);
-    EXPECT_TRUE(window->RunB->isEnabled());
-    EXPECT_FALSE(window->CancelB->isEnabled());
-    EXPECT_FALSE(window->sortB->isEnabled());
-    EXPECT_FALSE(window->ClearoutputB->isEnabled());
-    EXPECT_FALSE(window->addanywayB->isEnabled());
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget(), control("TabSheet1"));
+    EXPECT_TRUE(button("RunB")->isEnabled());
+    EXPECT_FALSE(button("CancelB")->isEnabled());
+    EXPECT_FALSE(button("sortB")->isEnabled());
+    EXPECT_FALSE(button("ClearoutputB")->isEnabled());
+    EXPECT_FALSE(button("addanywayB")->isEnabled());
     EXPECT_FALSE(window->running());
     // First start: default folders, the default filter, the proposed names.
-    EXPECT_EQ(ss(window->outputE->text()), dir.path() + "/Pellacot_Output.txt");
-    EXPECT_EQ(ss(window->filternameE->text()), "MyFilter");
-    EXPECT_FALSE(window->FilteritemsCB->isChecked());
-    EXPECT_TRUE(window->doublesCB->isChecked());
-    EXPECT_TRUE(window->longerCB->isChecked());
-    EXPECT_EQ(window->longerE->text(), "35");
-    EXPECT_EQ(window->filteritemsLB->count(), 0);
+    EXPECT_EQ(text("outputE"), dir.path() + "/Pellacot_Output.txt");
+    EXPECT_EQ(text("filternameE"), "MyFilter");
+    EXPECT_FALSE(check("FilteritemsCB")->isChecked());
+    EXPECT_TRUE(check("doublesCB")->isChecked());
+    EXPECT_TRUE(check("longerCB")->isChecked());
+    EXPECT_EQ(text("longerE"), "35");
+    EXPECT_EQ(list("filteritemsLB")->count(), 0);
     EXPECT_EQ(window->currentsettings().dbxfolder, "");
     EXPECT_EQ(window->currentsettings().filterfolder, dir.path());
     // Each of the five histories wrote its (empty) file at load.
@@ -61,46 +71,47 @@ TEST_F(MainWindow, MenuCaptionsAndShortcuts) {
     QStringList captions;
     for (QAction* a : menus) captions << a->text();
     EXPECT_EQ(captions, QStringList({"&File", "&Options", "&Help", "&About", "E&xit"}));
-    EXPECT_EQ(window->DBXfolder1->shortcut(), QKeySequence("Ctrl+D"));
-    EXPECT_EQ(window->Filterfolder1->shortcut(), QKeySequence("Ctrl+F"));
-    EXPECT_EQ(window->Outputfolder1->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(window->OutputsepMI->shortcut(), QKeySequence("Ctrl+K"));
-    EXPECT_EQ(window->Contents1->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(window->OutputsepMI->text(), "Output &kind...");
-    EXPECT_EQ(window->FilterSelectMI->title(), "Selec&t");
+    EXPECT_EQ(action("DBXfolder1")->shortcut(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(action("Filterfolder1")->shortcut(), QKeySequence("Ctrl+F"));
+    EXPECT_EQ(action("Outputfolder1")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(action("OutputsepMI")->shortcut(), QKeySequence("Ctrl+K"));
+    EXPECT_EQ(action("Contents1")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(action("OutputsepMI")->text(), "Output &kind...");
+    EXPECT_EQ(menu("FilterSelectMI")->title(), "Selec&t");
 }
 
 TEST_F(MainWindow, HintsOfTheMenusGoToTheStatusBar) {
-    QStatusTipEvent options(window->OptionsMI->menuAction()->statusTip());
+    QStatusTipEvent options(menu("OptionsMI")->menuAction()->statusTip());
     QApplication::sendEvent(window.get(), &options);
     EXPECT_EQ(status(), "Entering options menu...");
-    QStatusTipEvent folder(window->DBXfolder1->statusTip());
+    QStatusTipEvent folder(action("DBXfolder1")->statusTip());
     QApplication::sendEvent(window.get(), &folder);
     EXPECT_EQ(status(), "");
-    EXPECT_EQ(window->FileMI->menuAction()->statusTip(), "Entering file menu...");
-    EXPECT_EQ(window->Help1->menuAction()->statusTip(), "Entering help menu...");
-    EXPECT_EQ(window->ExitMI->statusTip(), "Exits the program");
-    window->displayhint("short|long part");
+    EXPECT_EQ(menu("FileMI")->menuAction()->statusTip(), "Entering file menu...");
+    EXPECT_EQ(menu("Help1")->menuAction()->statusTip(), "Entering help menu...");
+    EXPECT_EQ(action("ExitMI")->statusTip(), "Exits the program");
+    QStatusTipEvent twoparts("short|long part");
+    QApplication::sendEvent(window.get(), &twoparts);
     EXPECT_EQ(status(), "long part");
 }
 
 TEST_F(MainWindow, DisabledMenusKeepTheirShortcutsDead) {
     showactive();
     window->disableitems();
-    EXPECT_FALSE(window->FileMI->menuAction()->isEnabled());
-    EXPECT_FALSE(window->OptionsMI->menuAction()->isEnabled());
-    EXPECT_FALSE(window->ExitMI->isEnabled());
-    EXPECT_FALSE(window->TabSheet1->isEnabled());
-    EXPECT_TRUE(window->Help1->menuAction()->isEnabled());
-    EXPECT_TRUE(window->AboutMI->isEnabled());
-    EXPECT_TRUE(window->TabSheet2->isEnabled());
+    EXPECT_FALSE(menu("FileMI")->menuAction()->isEnabled());
+    EXPECT_FALSE(menu("OptionsMI")->menuAction()->isEnabled());
+    EXPECT_FALSE(action("ExitMI")->isEnabled());
+    EXPECT_FALSE(control("TabSheet1")->isEnabled());
+    EXPECT_TRUE(menu("Help1")->menuAction()->isEnabled());
+    EXPECT_TRUE(action("AboutMI")->isEnabled());
+    EXPECT_TRUE(control("TabSheet2")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(desktop.folderrequests.empty());
 
     window->enableitems();
-    EXPECT_TRUE(window->FileMI->menuAction()->isEnabled());
-    EXPECT_TRUE(window->TabSheet1->isEnabled());
+    EXPECT_TRUE(menu("FileMI")->menuAction()->isEnabled());
+    EXPECT_TRUE(control("TabSheet1")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(desktop.folderrequests, std::vector<std::string>{"Search DBX directory"});
     EXPECT_EQ(status(), "Actual DBX directory is: <none specified>");
@@ -109,25 +120,68 @@ TEST_F(MainWindow, DisabledMenusKeepTheirShortcutsDead) {
 TEST_F(MainWindow, EscapeClosesAndSavesUnlessARunGoesOn) {
     showactive();
     window->flags().running = true;
-    QTest::keyClick(window->DBXE, Qt::Key_Escape);
+    QTest::keyClick(edit("DBXE"), Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(std::filesystem::exists(dir.file("pellacot.ini")));
 
     window->flags().running = false;
-    QTest::keyClick(window->DBXE, Qt::Key_Escape);
+    QTest::keyClick(edit("DBXE"), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(readbytes(dir.file("pellacot.ini")),
-              "[Locations]\r\nDbx=\r\nFilter=" + dir.path() + "\r\nOutput=" + dir.path() +
-                  "\r\n[Output kind]\r\nTxt=1\r\nHeader=1\r\nSeparator=13&10\r\n");
+    EXPECT_EQ(readbytes(dir.file("pellacot.ini")), expectedsettings());
+}
+
+// The key goes where a keyboard would send it: the control with the focus.
+TEST_F(MainWindow, EscapeFromAnyControlClosesTheWindow) {
+    const char* const controls[] = {"DBXE",        "filteritemtoaddE", "filteritemsLB", "doublesCB",
+                                    "FiltersaveB", "outputE",          "RunB",          "foundLB"};
+    for (const char* name : controls) {
+        SCOPED_TRACE(name);
+        reopen();
+        showactive();
+        QWidget* w = control(name);
+        QWidget* page = control("TabSheet2")->isAncestorOf(w) ? control("TabSheet2") : control("TabSheet1");
+        control<QTabWidget>("PageControl1")->setCurrentWidget(page);
+        w->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        escape();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// Escape first closes what is open: the menu, then the menu bar's keyboard
+// mode, a pop-up; only an Escape that nothing else takes closes the window.
+TEST_F(MainWindow, EscapeLeavesMenusAndPopupsBeforeItClosesTheWindow) {
+    showactive();
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), menu("FileMI")) << "Alt+F opens the File menu";
+    escape();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    escape();  // the menu bar still holds the keyboard
+    EXPECT_TRUE(window->isVisible());
+
+    edit("DBXE")->setFocus();
+    QContextMenuEvent rightclick(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                 edit("DBXE")->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit("DBXE"), &rightclick);
+    ASSERT_EQ(QApplication::activePopupWidget(), menu("DbxfilePM"));
+    escape();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pellacot.ini")));
+
+    escape();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readbytes(dir.file("pellacot.ini")), expectedsettings());
 }
 
 TEST_F(MainWindow, SettingsSurviveARestart) {
     dir.write("pellacot.ini", "[Output kind]\r\nTxt=0\r\nSeparator=44\r\n[Locations]\r\nFilter=\r\n");
     reopen();
-    EXPECT_EQ(ss(window->outputE->text()), dir.path() + "/Pellacot_Output.csv");
+    EXPECT_EQ(text("outputE"), dir.path() + "/Pellacot_Output.csv");
     EXPECT_EQ(status(), "");  // the extension fits the kind
     EXPECT_EQ(window->currentsettings().separator, "44");
-    window->FiltersaveBClick();
+    button("FiltersaveB")->click();
     EXPECT_EQ(desktop.texts().back(), "no filter directory???");
 }
 
@@ -140,48 +194,51 @@ TEST_F(MainWindow, FailedSettingsWriteIsReportedAndTheWindowStillCloses) {
     EXPECT_EQ(desktop.boxes.back().text, "Unable to write to " + dir.file("pellacot.ini"));
 }
 
+// A right click goes to the pop-up of the nearest control that has one; an
+// edit box inside a container shows the container's pop-up, not its editing menu.
 TEST_F(MainWindow, ContextHelpOfTheNearestControl) {
+    window->show();
+    button("addanywayB")->setEnabled(true);  // as after a run: a disabled control gets no clicks
     struct Case {
-        QWidget* clicked;
+        const char* clicked;
+        bool viewport;
+        const char* caption;
         const char* text;
     };
     const Case cases[] = {
-        {window->DBXE, contexthelp::dbxfile},
-        {window->dbxbrowseB, contexthelp::dbxfile},
-        {window->addfilteritemB, contexthelp::filteritems},
-        {window->filteritemsLB->viewport(), contexthelp::filteritems},
-        {window->doublesCB, contexthelp::excludegroup},
-        {window->longerE, contexthelp::excludegroup},
-        {window->stdfilterB, contexthelp::standardbutton},
-        {window->deffilterB, contexthelp::defaultbutton},
-        {window->FilterSaveStdB, contexthelp::savestandardbutton},
-        {window->FiltersaveB, contexthelp::savebutton},
-        {window->filternameE, contexthelp::filtername},
-        {window->outputE, contexthelp::outputfile},
-        {window->foundLB, contexthelp::outputpage},
-        {window->excludedLB->viewport(), contexthelp::outputpage},
-        {window->RunB, contexthelp::outputpage},
-        {window->addanywayB, contexthelp::addanyway},
+        {"DBXE", false, "&What's this?", contexthelp::dbxfile},
+        {"dbxbrowseB", false, "&What's this?", contexthelp::dbxfile},
+        {"DbxGB", false, "&What's this?", contexthelp::dbxfile},
+        {"addfilteritemB", false, "&What's this?", contexthelp::filteritems},
+        {"filteritemtoaddE", false, "&What's this?", contexthelp::filteritems},
+        {"filteritemsLB", true, "&What's this?", contexthelp::filteritems},
+        {"doublesCB", false, "&What's this?", contexthelp::excludegroup},
+        {"longerE", false, "&What's this?", contexthelp::excludegroup},
+        {"FilternameL", false, "&What's this?", contexthelp::excludegroup},
+        {"stdfilterB", false, "&What's this?", contexthelp::standardbutton},
+        {"deffilterB", false, "&What's this?", contexthelp::defaultbutton},
+        {"FilterSaveStdB", false, "&What's this", contexthelp::savestandardbutton},
+        {"FiltersaveB", false, "&What's this?", contexthelp::savebutton},
+        {"filternameE", false, "&What's this?", contexthelp::filtername},
+        {"outputE", false, "&What's this?", contexthelp::outputfile},
+        {"foundLB", true, "&What's this?", contexthelp::outputpage},
+        {"excludedLB", true, "&What's this?", contexthelp::outputpage},
+        {"RunB", false, "&What's this?", contexthelp::outputpage},
+        {"outputPB", false, "&What's this?", contexthelp::outputpage},
+        {"addanywayB", false, "&What's this?", contexthelp::addanyway},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.clicked->metaObject()->className());
-        EXPECT_EQ(contexthelptext(c.clicked), c.text);
+        SCOPED_TRACE(c.clicked);
+        QWidget* w = control(c.clicked);
+        if (c.viewport) w = qobject_cast<QListWidget*>(w)->viewport();
+        const auto [caption, shown] = rightclick(w, desktop);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(shown, c.text);
     }
-    EXPECT_EQ(window->contexthelpfor(window->FilterSaveStdB)->actions().first()->text(), "&What's this");
-    EXPECT_EQ(window->contexthelpfor(window->FiltersaveB)->actions().first()->text(), "&What's this?");
-}
-
-TEST_F(MainWindow, RightClickInAnEditBoxOpensTheContainersPopup) {
-    window->show();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), window->DBXE->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(window->DBXE, &event);
-    QMenu* menu = window->contexthelpfor(window->DbxGB);
-    EXPECT_TRUE(menu->isVisible());
-    menu->hide();
 }
 
 TEST_F(MainWindow, QuickHelpLinesJoinedByLineFeedCarriageReturn) {
-    window->Quickhelp1Click();
+    action("Quickhelp1")->trigger();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::plain);
     const std::string& text = desktop.boxes[0].text;
@@ -193,73 +250,162 @@ TEST_F(MainWindow, QuickHelpLinesJoinedByLineFeedCarriageReturn) {
 }
 
 TEST_F(MainWindow, HelpAndWebsiteGoToTheShell) {
-    window->Contents1Click();
-    window->Gotowebsite1Click();
+    action("Contents1")->trigger();
+    action("Gotowebsite1")->trigger();
     ASSERT_EQ(desktop.opened.size(), 2u);
     EXPECT_EQ(desktop.opened[0], "pellacot.html");  // no manual beside the program here
     EXPECT_EQ(desktop.opened[1], websiteaddress);
     dir.write("pellacot.html", "<html></html>");
-    window->Contents1Click();
+    action("Contents1")->trigger();
     EXPECT_EQ(desktop.opened[2], dir.file("pellacot.html"));
 }
 
 TEST_F(MainWindow, MailboxChoice) {
-    window->DBXBrowseMIClick();  // cancelled
-    EXPECT_EQ(window->DBXE->text(), "");
+    action("DBXBrowseMI")->trigger();  // cancelled
+    EXPECT_EQ(text("DBXE"), "");
     ASSERT_EQ(desktop.filerequests.size(), 1u);
     EXPECT_EQ(desktop.filerequests[0].filters.at(0).first, "Outlook Express archive files (*.dbx)");
 
     desktop.files.push_back(dir.file("a.dbx"));
-    window->dbxbrowseBClick();
-    EXPECT_EQ(ss(window->DBXE->text()), dir.file("a.dbx"));
+    button("dbxbrowseB")->click();
+    EXPECT_EQ(text("DBXE"), dir.file("a.dbx"));
     desktop.files.push_back(dir.file("b.dbx"));
-    window->DBXBrowseMIClick();
+    action("DBXBrowseMI")->trigger();
     EXPECT_EQ(readbytes(dir.file("dbx.his")), dir.file("b.dbx") + "\r\n" + dir.file("a.dbx") + "\r\n");
 
-    window->MYdbxhistory1itemclicked(dir.file("a.dbx"));
-    EXPECT_EQ(ss(window->DBXE->text()), dir.file("a.dbx"));
+    historyentry("SelectDBX1", dir.file("a.dbx"))->trigger();
+    EXPECT_EQ(text("DBXE"), dir.file("a.dbx"));
     EXPECT_EQ(readbytes(dir.file("dbx.his")), dir.file("a.dbx") + "\r\n" + dir.file("b.dbx") + "\r\n");
 }
 
 TEST_F(MainWindow, FirstShowVisitsEveryPageAndReturns) {
     int visits = 0;
-    QObject::connect(window->PageControl1, &QTabWidget::currentChanged, window.get(), [&](int) { ++visits; });
+    auto* pages = control<QTabWidget>("PageControl1");
+    QObject::connect(pages, &QTabWidget::currentChanged, window.get(), [&](int) { ++visits; });
     window->show();
     EXPECT_EQ(visits, 2);  // to "Output" and back
-    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(pages->currentIndex(), 0);
     window->hide();
     window->show();
     EXPECT_EQ(visits, 2);
 }
 
+TEST_F(MainWindow, TabOrderOfTheInputPage) {
+    const char* const order[] = {"DBXE",           "dbxbrowseB",  "FilteritemsCB", "filteritemtoaddE",
+                                 "addfilteritemB", "RemoveB",     "filteritemsLB", "stdfilterB",
+                                 "deffilterB",     "doublesCB",   "longerCB",      "longerE",
+                                 "FilterSaveStdB", "filternameE", "FiltersaveB",   "outputE"};
+    QWidget* w = control(order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
+        EXPECT_EQ(ss(w->objectName()), order[i]) << "after " << order[i - 1];
+    }
+}
+
 TEST_F(MainWindow, AboutBox) {
-    TAboutF* about = window->AboutF;
-    ASSERT_NE(about, nullptr);
+    auto* about = control<TAboutF>("AboutF");
+    auto* memo = named<QPlainTextEdit>(about, "aboutM");
     EXPECT_EQ(about->windowTitle(), "About...");
-    EXPECT_EQ(about->ProgramL->text(), "Pellacot");
-    EXPECT_EQ(about->VersionL->text(), "Version 2.1");
-    EXPECT_TRUE(about->aboutM->isReadOnly());
-    const QString lines = about->aboutM->toPlainText();
+    EXPECT_EQ(named<QLabel>(about, "ProgramL")->text(), "Pellacot");
+    EXPECT_EQ(named<QLabel>(about, "VersionL")->text(), "Version 2.1");
+    EXPECT_TRUE(memo->isReadOnly());
+    const QString lines = memo->toPlainText();
     EXPECT_TRUE(lines.contains(qs(dir.file("pellacot.ini"))));
 
     // Escape from the memo ends the dialog; a second showing has the same lines.
     about->show();
-    QTest::keyClick(about->aboutM, Qt::Key_Escape);
+    QTest::keyClick(memo, Qt::Key_Escape);
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(about->result(), QDialog::Rejected);
-    QTest::keyClick(about->aboutM, Qt::Key_X);
+    QTest::keyClick(memo, Qt::Key_X);
     about->show();
-    EXPECT_EQ(about->aboutM->toPlainText(), lines);
-    about->CloseB->click();
+    EXPECT_EQ(memo->toPlainText(), lines);
+    named<QPushButton>(about, "CloseB")->click();
     EXPECT_EQ(about->result(), QDialog::Accepted);
 }
 
-TEST_F(MainWindow, AClickOnTheBareWindowClearsTheStatusText) {
+// The window and the About box show the program's icon from one place;
+// a test resource stands in for the program's own.
+TEST_F(MainWindow, TheApplicationIconOnTheWindowAndTheAboutBox) {
+    const QIcon icon = applicationicon();
+    ASSERT_FALSE(icon.isNull()) << "the icon resources are missing";
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->windowIcon().pixmap(32).toImage(), icon.pixmap(32).toImage());
+    auto* about = control<TAboutF>("AboutF");
+    const QPixmap picture = named<QLabel>(about, "IconImage")->pixmap();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.toImage(), icon.pixmap(picture.size()).toImage());
+    EXPECT_FALSE(about->windowIcon().isNull());
+}
+
+// Only the window's own surface, the margins around the pages, clears the
+// status text: labels, group boxes and empty page areas pass their clicks to
+// the window as well, and must not.
+TEST_F(MainWindow, OnlyAClickOnTheBareWindowClearsTheStatusText) {
     window->show();
+    struct Case {
+        const char* widget;
+        QPoint at;
+    };
+    const Case kept[] = {
+        {"FilternameL", {3, 3}},  // a label
+        {"DbxGB", {12, 4}},       // the group box title
+        {"ExcludeGB", {5, 5}},    // the group box's frame
+        {"TabSheet1", {3, 3}},    // the page around its group boxes
+        {"DBXE", {3, 3}},         // a control takes its own clicks
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.widget);
+        window->setstatus("kept");
+        QTest::mouseClick(control(c.widget), Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(status(), "kept");
+    }
     window->setstatus("something to clear");
-    QTest::mouseClick(window->TabSheet1, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(status(), "");
-    window->setstatus("kept");
-    QTest::mouseClick(window->DBXE, Qt::LeftButton);  // a control takes its own clicks
-    EXPECT_EQ(status(), "kept");
+}
+
+TEST_F(MainWindow, ALongStatusTextEndsInAnEllipsisWithTheWholeTextInItsTooltip) {
+    window->show();
+    auto* bar = control<StatusText>("Stb1");
+    const std::string longtext =
+        "End of searching! It took 0 hours, 0 minutes, 1 seconds, 234 ms. Found 123456 addresses. Open "
+        "output "
+        "file to check results. " +
+        std::string(300, 'x');
+    window->setstatus(longtext);
+    EXPECT_EQ(status(), longtext);
+    EXPECT_TRUE(bar->text().endsWith(QChar(0x2026))) << ss(bar->text());
+    EXPECT_LT(bar->text().size(), static_cast<qsizetype>(longtext.size()));
+    EXPECT_EQ(ss(bar->toolTip()), longtext);
+    EXPECT_EQ(ss(bar->accessibleName()), longtext);
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->text()), bar->contentsRect().width());
+
+    window->setstatus("Sorted and output file rewritten");
+    EXPECT_EQ(bar->text(), "Sorted and output file rewritten");
+    EXPECT_EQ(bar->toolTip(), "");
+}
+
+TEST_F(MainWindow, ControlsWithoutAVisibleNameHaveAnAccessibleName) {
+    auto* sep = control<TsepF>("sepF");
+    struct Case {
+        QWidget* widget;
+        const char* name;
+    };
+    const Case cases[] = {
+        {control("filteritemtoaddE"), "Specific item to add"},
+        {control("longerE"), "Length limit in characters"},
+        {control("filteritemsLB"), "Specific items"},
+        {control("foundLB"), "Found (added to output-file)"},
+        {control("excludedLB"), "Excluded"},
+        {named(sep, "sephelpB"), "Separator help"},
+        {named(sep, "csvhelpB"), "Output kind help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(ss(accessible->text(QAccessible::Name)), c.name);
+    }
 }

@@ -19,9 +19,9 @@ struct FilterState {
 class WindowFilter : public WindowTest {
 protected:
     FilterState state() const {
-        return {window->FilteritemsCB->isChecked(), window->doublesCB->isChecked(),
-                window->longerCB->isChecked(),      ss(window->longerE->text()),
-                texts(window->filteritemsLB),       ss(window->filternameE->text())};
+        return {check("FilteritemsCB")->isChecked(), check("doublesCB")->isChecked(),
+                check("longerCB")->isChecked(),      text("longerE"),
+                texts(list("filteritemsLB")),        text("filternameE")};
     }
     void expectstate(const FilterState& want) const {
         const FilterState got = state();
@@ -37,41 +37,41 @@ protected:
 }  // namespace
 
 TEST_F(WindowFilter, EditingRules) {
-    window->filteritemtoaddE->setText("x");
-    window->filteritemtoaddE->setText("");
-    EXPECT_TRUE(window->FilteritemsCB->isChecked());  // on although nothing was added
+    edit("filteritemtoaddE")->setText("x");
+    edit("filteritemtoaddE")->setText("");
+    EXPECT_TRUE(check("FilteritemsCB")->isChecked());  // on although nothing was added
 
-    window->FilteritemsCB->setChecked(false);
-    window->addfilteritemBClick();  // an empty item is appended too
-    window->filteritemtoaddE->setText("me@home");
-    window->addfilteritemBClick();
-    EXPECT_EQ(texts(window->filteritemsLB), (std::vector<std::string>{"", "me@home"}));
-    EXPECT_EQ(window->filteritemtoaddE->text(), "");
-    EXPECT_TRUE(window->FilteritemsCB->isChecked());
+    check("FilteritemsCB")->setChecked(false);
+    button("addfilteritemB")->click();  // an empty item is appended too
+    edit("filteritemtoaddE")->setText("me@home");
+    button("addfilteritemB")->click();
+    EXPECT_EQ(texts(list("filteritemsLB")), (std::vector<std::string>{"", "me@home"}));
+    EXPECT_EQ(edit("filteritemtoaddE")->text(), "");
+    EXPECT_TRUE(check("FilteritemsCB")->isChecked());
 
-    window->RemoveBClick();  // nothing selected
-    EXPECT_EQ(window->filteritemsLB->count(), 2);
-    window->filteritemsLB->item(0)->setSelected(true);
-    window->RemoveBClick();
-    EXPECT_EQ(texts(window->filteritemsLB), std::vector<std::string>{"me@home"});
-    EXPECT_TRUE(window->filteritemsLB->selectedItems().isEmpty());
+    button("RemoveB")->click();  // nothing selected
+    EXPECT_EQ(list("filteritemsLB")->count(), 2);
+    list("filteritemsLB")->item(0)->setSelected(true);
+    button("RemoveB")->click();
+    EXPECT_EQ(texts(list("filteritemsLB")), std::vector<std::string>{"me@home"});
+    EXPECT_TRUE(list("filteritemsLB")->selectedItems().isEmpty());
 
-    window->longerE->setText("");
-    EXPECT_FALSE(window->longerCB->isChecked());
-    window->longerE->setText("a");
-    EXPECT_TRUE(window->longerCB->isChecked());
+    edit("longerE")->setText("");
+    EXPECT_FALSE(check("longerCB")->isChecked());
+    edit("longerE")->setText("a");
+    EXPECT_TRUE(check("longerCB")->isChecked());
 }
 
 TEST_F(WindowFilter, DefaultThenSaveWritesFiveLines) {
-    window->filteritemsLB->addItem("x");
-    window->FilteritemsCB->setChecked(true);
-    window->deffilterBClick();
+    list("filteritemsLB")->addItem("x");
+    check("FilteritemsCB")->setChecked(true);
+    button("deffilterB")->click();
     expectstate({false, true, true, "35", {}, "MyFilter"});
     EXPECT_EQ(status(), "");  // the name did not change
-    window->filternameE->setText("Mine");
+    edit("filternameE")->setText("Mine");
     EXPECT_EQ(status(), "Filter will be saved as " + dir.file("Mine.flt"));
-    window->filternameE->setText("MyFilter");
-    window->FiltersaveBClick();
+    edit("filternameE")->setText("MyFilter");
+    button("FiltersaveB")->click();
     EXPECT_EQ(readbytes(dir.file("MyFilter.flt")),
               "dbxfilter=ok\r\nfilteritems=N\r\ndoubles=Y\r\nlonger=Y\r\nlongerthan=35\r\n");
     EXPECT_EQ(status(), "Filter saved as " + dir.file("MyFilter.flt"));
@@ -101,8 +101,8 @@ TEST_F(WindowFilter, LoadingFilesOfManyShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->deffilterBClick();
-        window->opendbxfilter(dir.write(c.name, c.bytes));
+        button("deffilterB")->click();
+        filter()->opendbxfilter(dir.write(c.name, c.bytes));
         expectstate(c.want);
     }
 }
@@ -110,52 +110,52 @@ TEST_F(WindowFilter, LoadingFilesOfManyShapes) {
 TEST_F(WindowFilter, LongerSwitchFollowsTheLimitTextOnlyWhenItChanges) {
     const std::string path =
         dir.write("f.flt", "dbxfilter=ok\r\nfilteritems=N\r\ndoubles=Y\r\nlonger=N\r\nlongerthan=40\r\n");
-    window->opendbxfilter(path);  // the field showed 35
-    EXPECT_TRUE(window->longerCB->isChecked());
-    EXPECT_EQ(window->longerE->text(), "40");
-    window->opendbxfilter(path);  // the field already shows 40
-    EXPECT_FALSE(window->longerCB->isChecked());
+    filter()->opendbxfilter(path);  // the field showed 35
+    EXPECT_TRUE(check("longerCB")->isChecked());
+    EXPECT_EQ(edit("longerE")->text(), "40");
+    filter()->opendbxfilter(path);  // the field already shows 40
+    EXPECT_FALSE(check("longerCB")->isChecked());
 }
 
 TEST_F(WindowFilter, ItemsAreAppendedToTheListShown) {
     const std::string path = dir.write("ab.flt", "dbxfilter=ok\r\nitem1=a\r\nitem2=b\r\n");
-    window->filteritemsLB->addItem("x");
-    window->opendbxfilter(path);
-    window->opendbxfilter(path);
-    EXPECT_EQ(texts(window->filteritemsLB), (std::vector<std::string>{"x", "a", "b", "a", "b"}));
+    list("filteritemsLB")->addItem("x");
+    filter()->opendbxfilter(path);
+    filter()->opendbxfilter(path);
+    EXPECT_EQ(texts(list("filteritemsLB")), (std::vector<std::string>{"x", "a", "b", "a", "b"}));
 }
 
 TEST_F(WindowFilter, InvalidAndUnreadableFilesChangeNothing) {
-    window->filteritemsLB->addItem("keep");
+    list("filteritemsLB")->addItem("keep");
     const FilterState before = state();
-    window->opendbxfilter(dir.write("upper.flt", "dbxfilter=OK\r\nfilteritems=Y\r\n"));
+    filter()->opendbxfilter(dir.write("upper.flt", "dbxfilter=OK\r\nfilteritems=Y\r\n"));
     EXPECT_EQ(desktop.texts().back(), "Invalid dbx-filter!");
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
-    window->opendbxfilter(dir.file("gone.flt"));
+    filter()->opendbxfilter(dir.file("gone.flt"));
     EXPECT_EQ(desktop.texts().back(), "Cannot open file " + dir.file("gone.flt"));
     expectstate(before);
 }
 
 TEST_F(WindowFilter, SaveRoundTripAndStandard) {
-    window->filteritemtoaddE->setText("a=b");
-    window->addfilteritemBClick();
-    window->filteritemtoaddE->setText("postmaster@");
-    window->addfilteritemBClick();
-    window->doublesCB->setChecked(false);
-    window->longerE->setText("60");
-    window->FilterSaveStdBClick();
-    EXPECT_EQ(ss(window->filternameE->text()), "standard");
+    edit("filteritemtoaddE")->setText("a=b");
+    button("addfilteritemB")->click();
+    edit("filteritemtoaddE")->setText("postmaster@");
+    button("addfilteritemB")->click();
+    check("doublesCB")->setChecked(false);
+    edit("longerE")->setText("60");
+    button("FilterSaveStdB")->click();
+    EXPECT_EQ(text("filternameE"), "standard");
     EXPECT_TRUE(std::filesystem::exists(dir.file("standard.flt")));
 
-    window->deffilterBClick();
-    window->filternameE->setText("other");
-    window->stdfilterBClick();
+    button("deffilterB")->click();
+    edit("filternameE")->setText("other");
+    button("stdfilterB")->click();
     expectstate({true, false, true, "60", {"a=b", "postmaster@"}, "standard"});
 }
 
 TEST_F(WindowFilter, StandardWithoutAFileDoesNothing) {
     std::filesystem::create_directory(dir.file("standard.flt"));
-    window->stdfilterBClick();
+    button("stdfilterB")->click();
     EXPECT_TRUE(desktop.boxes.empty());
     expectstate({false, true, true, "35", {}, "MyFilter"});
 }
@@ -163,44 +163,46 @@ TEST_F(WindowFilter, StandardWithoutAFileDoesNothing) {
 TEST_F(WindowFilter, SaveOverAnExistingFileAsksAndNoWritesNothing) {
     dir.write("MyFilter.flt", "old");
     desktop.answers.push_back(Answer::no);
-    window->FiltersaveBClick();
+    button("FiltersaveB")->click();
     EXPECT_EQ(desktop.boxes.back().text, dir.file("MyFilter.flt") + " already exists! Overwrite??");
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::warning);
     EXPECT_EQ(readbytes(dir.file("MyFilter.flt")), "old");
     EXPECT_EQ(readbytes(dir.file("filter.his")),
               dir.file("MyFilter.flt") + "\r\n");  // recorded before the question
     desktop.answers.push_back(Answer::yes);
-    window->FiltersaveBClick();
+    button("FiltersaveB")->click();
     EXPECT_EQ(readbytes(dir.file("MyFilter.flt")).value_or("").rfind("dbxfilter=ok\r\n", 0), 0u);
 }
 
 TEST_F(WindowFilter, SaveFailureIsReported) {
-    window->filternameE->setText("missing/x");
+    edit("filternameE")->setText("missing/x");
     const std::string before = status();
-    window->FiltersaveBClick();
+    button("FiltersaveB")->click();
     EXPECT_EQ(desktop.texts().back(), "Error: Unable to save to filter-file: " + dir.file("missing/x.flt"));
     EXPECT_EQ(status(), before);
 }
 
 TEST_F(WindowFilter, SaveAsHistoryEntryOverwritesAtOnce) {
     const std::string path = dir.write("elsewhere.flt", "old");
-    window->MYfilterhistory2itemclicked(path);
+    dir.write("filter2.his", path + "\r\n");
+    reopen();
+    historyentry("FilterSaveasMI", path)->trigger();
     EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_EQ(readbytes(path), "dbxfilter=ok\r\nfilteritems=N\r\ndoubles=Y\r\nlonger=Y\r\nlongerthan=35\r\n");
-    EXPECT_EQ(ss(window->filternameE->text()), "MyFilter");
+    EXPECT_EQ(text("filternameE"), "MyFilter");
     EXPECT_EQ(readbytes(dir.file("filter.his")), path + "\r\n");
     EXPECT_EQ(readbytes(dir.file("filter2.his")), path + "\r\n");
 }
 
 TEST_F(WindowFilter, SaveAsBrowse) {
     desktop.files.push_back(std::nullopt);
-    window->FilterSaveBrowseMIClick();
+    action("FilterSaveBrowseMI")->trigger();
     EXPECT_EQ(status(), "Filter not saved");
     EXPECT_EQ(desktop.filerequests.back().title, "Select filter-file you want to replace...");
 
     desktop.files.push_back(dir.file("notes.txt"));
     desktop.answers.push_back(Answer::no);
-    window->FilterSaveBrowseMIClick();
+    action("FilterSaveBrowseMI")->trigger();
     EXPECT_EQ(desktop.boxes.back().text,
               "Really want to overwrite this file: " + dir.file("notes.txt") + "???");
     EXPECT_EQ(status(), "Filter not saved");
@@ -208,13 +210,13 @@ TEST_F(WindowFilter, SaveAsBrowse) {
 
     desktop.files.push_back(dir.file("notes.txt"));
     desktop.answers.push_back(Answer::yes);
-    window->FilterSaveBrowseMIClick();
+    action("FilterSaveBrowseMI")->trigger();
     EXPECT_TRUE(std::filesystem::exists(dir.file("notes.txt")));
-    EXPECT_EQ(window->filternameE->text(), "");
+    EXPECT_EQ(edit("filternameE")->text(), "");
 
     desktop.files.push_back(dir.file("Project.flt"));
-    window->FilterSaveBrowseMIClick();
-    EXPECT_EQ(window->filternameE->text(), "Project");
+    action("FilterSaveBrowseMI")->trigger();
+    EXPECT_EQ(edit("filternameE")->text(), "Project");
     EXPECT_EQ(status(), "Filter saved as " + dir.file("Project.flt"));
     EXPECT_EQ(readbytes(dir.file("filter2.his")),
               dir.file("Project.flt") + "\r\n" + dir.file("notes.txt") + "\r\n");
@@ -222,12 +224,12 @@ TEST_F(WindowFilter, SaveAsBrowse) {
 
 TEST_F(WindowFilter, SelectBrowseChecksTheFileFirst) {
     desktop.files.push_back(dir.write("bad.flt", "nothing"));
-    window->FilterSelectBrowseMIClick();
+    action("FilterSelectBrowseMI")->trigger();
     EXPECT_EQ(desktop.texts().back(), "Invalid dbx-filter!");
     EXPECT_EQ(readbytes(dir.file("filter.his")), "");
 
     desktop.files.push_back(dir.write("Good.flt", "dbxfilter=ok\r\nfilteritems=Y\r\nitem1=spam\r\n"));
-    window->FilterSelectBrowseMIClick();
+    action("FilterSelectBrowseMI")->trigger();
     EXPECT_EQ(desktop.filerequests.back().title, "Select filter-file");
     expectstate({true, true, false, "", {"spam"}, "Good"});
     EXPECT_EQ(readbytes(dir.file("filter.his")), dir.file("Good.flt") + "\r\n");
@@ -238,9 +240,9 @@ TEST_F(WindowFilter, EmptyFilterFolder) {
     dir.write("pellacot.ini", "[Locations]\r\nFilter=\r\n");
     reopen();
     EXPECT_EQ(status(), "");  // the output path check ran last
-    window->filternameE->setText("abc");
+    edit("filternameE")->setText("abc");
     EXPECT_EQ(status(), "Filter will be saved as /abc.flt");
-    window->FilterSaveStdBClick();
+    button("FilterSaveStdB")->click();
     EXPECT_EQ(desktop.texts().back(), "no filter directory???");
     EXPECT_EQ(readbytes(dir.file("filter.his")), "");
 }

@@ -1,27 +1,58 @@
 #pragma once
-// A main window on a fresh program folder with a scripted desktop.
+// A main window on a fresh program folder with a strict scripted desktop: a
+// question the test did not queue an answer for fails the test. Controls are
+// found by their design names.
 
-#include "common/scripteddesktop.hpp"
+#include "support/controls.hpp"
+#include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
+#include "ui/filterpanel.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
+#include "ui/resultlists.hpp"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pellacot::testing {
 
+// What a right click on w opens: the caption of the pop-up's item and the
+// text of the box it shows; "<none>" when no pop-up opens.
+inline std::pair<std::string, std::string> rightclick(QWidget* w, ScriptedDesktop& desktop) {
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || menu->actions().isEmpty()) return {"<none>", "<none>"};
+    const std::string caption = ss(menu->actions().first()->text());
+    desktop.boxes.clear();
+    menu->actions().first()->trigger();
+    menu->close();
+    return {caption, desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text};
+}
+
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { open(); }
+    void SetUp() override {
+        desktop.makestrict([](const std::string& question) {
+            ADD_FAILURE() << "a question the test queued no answer for: " << question;
+        });
+        open();
+    }
 
     void open() {
         window = std::make_unique<TmainF>(dir.path(), dir.path(), desktop);
@@ -33,22 +64,29 @@ protected:
         open();
     }
 
-    std::vector<std::string> texts(const QListWidget* list) const {
-        std::vector<std::string> out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(ss(list->item(i)->text()));
-        return out;
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        return named<T>(window.get(), name);
+    }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QCheckBox* check(const char* name) const { return control<QCheckBox>(name); }
+    QListWidget* list(const char* name) const { return control<QListWidget>(name); }
+    QAction* action(const char* name) const { return control<QAction>(name); }
+    QMenu* menu(const char* name) const { return control<QMenu>(name); }
+    FilterPanel* filter() const { return control<FilterPanel>("ExcludeGB"); }
+    QProgressBar* progress() const { return control<QProgressBar>("outputPB"); }
+
+    // The entry of a history menu that shows entry.
+    QAction* historyentry(const char* host, const std::string& entry) const {
+        for (QAction* a : menu(host)->actions())
+            if (ss(a->text()) == entry) return a;
+        ADD_FAILURE() << "no entry " << entry << " under " << host;
+        throw std::runtime_error("missing history entry");
     }
 
     std::string status() const { return ss(window->statustext()); }
-
-    // Triggers the single item of the pop-up that a right click on w would open.
-    std::string contexthelptext(QWidget* w) {
-        QMenu* menu = window->contexthelpfor(w);
-        if (menu == nullptr || menu->actions().isEmpty()) return "<none>";
-        desktop.boxes.clear();
-        menu->actions().first()->trigger();
-        return desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text;
-    }
+    std::string text(const char* editname) const { return ss(edit(editname)->text()); }
 
     TempFolder dir;
     ScriptedDesktop desktop;

@@ -52,10 +52,18 @@ public:
         request.filter.doubleson = true;
         request.filter.longeron = false;
         host.outputE = request.outputpath;
+        host.desk.makestrict([](const std::string& question) {
+            ADD_FAILURE() << "a question the test queued no answer for: " << question;
+        });
     }
 
     void mailbox(const std::string& bytes) { writebytes(request.mailboxpath, bytes); }
     RunResult run() { return runinwindow(request, host); }
+    // A run that reaches the closing question, answered `closing`.
+    RunResult runtotheend(Answer closing = Answer::yes) {
+        host.desk.answers.push_back(closing);
+        return run();
+    }
     std::string output() const { return readbytes(request.outputpath).value_or("<no output file>"); }
     std::string temporarypath() const { return request.outputfolder + "/" + temporaryname; }
 
@@ -96,7 +104,7 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
     RunScenario s;
     const std::string bytes = "From: <Ann@Example.com>\r\nTo: <bob@example.org>, \"x\" <not an address>\r\n";
     s.mailbox(bytes);
-    const RunResult result = s.run();
+    const RunResult result = s.runtotheend();
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
     EXPECT_EQ(result.found, 2);
@@ -310,7 +318,7 @@ TEST(Run, FilterDecisionsAndTheirOrder) {
         s.request.filter.items = c.items;
         s.request.filter.doubleson = c.doubleson;
         s.mailbox(c.mailbox);
-        const RunResult result = s.run();
+        const RunResult result = s.runtotheend();
         EXPECT_EQ(result.outcome, RunOutcome::complete);
         EXPECT_EQ(s.host.foundLB, c.found);
         EXPECT_EQ(s.host.excludedLB, c.excluded);
@@ -345,7 +353,7 @@ TEST(Run, HeaderAndSeparatorsShapeTheOutputFile) {
         s.request.separatorcode = c.code;
         s.request.header = c.header;
         s.mailbox(c.mailbox);
-        const RunResult result = s.run();
+        const RunResult result = s.runtotheend();
         ASSERT_EQ(result.outcome, RunOutcome::complete);
         EXPECT_EQ(s.output(), c.expected);
         ASSERT_EQ(s.host.statuses.size(), 2u);
@@ -356,7 +364,7 @@ TEST(Run, HeaderAndSeparatorsShapeTheOutputFile) {
 TEST(Run, NothingFoundReportsZero) {
     RunScenario s;
     s.mailbox("plain text, no brackets at all");
-    const RunResult result = s.run();
+    const RunResult result = s.runtotheend();
     ASSERT_EQ(result.outcome, RunOutcome::complete);
     EXPECT_EQ(result.found, 0);
     ASSERT_EQ(s.host.statuses.size(), 2u);
@@ -381,7 +389,7 @@ TEST(Run, TheFilesOnDiskFollowEveryKeptAddress) {
         EXPECT_EQ(readbytes(s.request.outputpath), header + joinlines(h.foundLB));
         ++checks;
     };
-    ASSERT_EQ(s.run().outcome, RunOutcome::complete);
+    ASSERT_EQ(s.runtotheend().outcome, RunOutcome::complete);
     EXPECT_GE(checks, 300);
     EXPECT_EQ(s.host.foundLB.size(), 120u);
 }
@@ -480,7 +488,7 @@ TEST(Run, RunClearsAnOldCancel) {
     RunScenario s;
     s.mailbox("<a@b.c>");
     s.host.runflags.cancel = true;
-    EXPECT_EQ(s.run().outcome, RunOutcome::complete);
+    EXPECT_EQ(s.runtotheend().outcome, RunOutcome::complete);
     EXPECT_EQ(s.host.foundLB, Strings{"a@b.c"});
 }
 
@@ -650,7 +658,7 @@ TEST(RunFailure, ALengthLimitThatIsNoNumberStopsTheRun) {
     s.mailbox("<a@b.c>");
     s.request.filter.longeron = false;
     s.request.filter.longerthan = "abc";
-    EXPECT_EQ(s.run().outcome, RunOutcome::complete);
+    EXPECT_EQ(s.runtotheend().outcome, RunOutcome::complete);
 }
 
 TEST(RunFailure, AMalformedSeparatorCodeEndsTheProgramBeforeAnything) {
@@ -756,6 +764,7 @@ TEST(RunFailure, TheTemporaryNameIsNeverFollowed) {
     RunScenario stale;
     stale.mailbox("<a@b.c>");
     writebytes(stale.temporarypath(), "a crashed run's addresses\r\n");
+    stale.host.desk.answers = {Answer::yes};
     EXPECT_EQ(stale.run().outcome, RunOutcome::complete);
     EXPECT_EQ(stale.output(), header + "a@b.c\r\n");
     EXPECT_FALSE(exists(stale.temporarypath()));
@@ -772,6 +781,7 @@ TEST(RunFailure, AnOutputFileReplacedDuringTheRunGetsTheRest) {
         writebytes(saved, "E-mail Address\r\na@b.c\r\nd@e.f\r\n");
         ASSERT_EQ(std::rename(saved.c_str(), s.request.outputpath.c_str()), 0);
     };
+    s.host.desk.answers = {Answer::yes};
     EXPECT_EQ(s.run().outcome, RunOutcome::complete);
     EXPECT_EQ(s.output(), header + "a@b.c\r\nd@e.f\r\ng@h.i\r\nj@k.l\r\n");
     EXPECT_EQ(s.host.foundLB.size(), 4u);

@@ -1,6 +1,6 @@
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>

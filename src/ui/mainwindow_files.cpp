@@ -1,20 +1,18 @@
-// The main window's start and close, the remembered folders, the output kind
-// and the exclude filter's controls and files.
+// The main window's start and close, the remembered folders, the output kind,
+// the output path and the filter files chosen from the File menu.
 
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
 #include "filter/filterfile.hpp"
 #include "output/outputkind.hpp"
-#include "output/separator.hpp"
+#include "ui/filterpanel.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/mycustomhistory.hpp"
 #include "ui/qtstrings.hpp"
 #include "ui/sepdialog.hpp"
+#include "ui/statustext.hpp"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 
 namespace pellacot {
 
@@ -23,8 +21,8 @@ void TmainF::FormCreate() {
          {MYdbxhistory1, MYfilterhistory1, MYfilterhistory2, MYoutputhistory1, MYoutputhistory2})
         history->loadhistory(programfolder_);
     settings = loadsettings(settingspath(programfolder_), programfolder_);
-    deffilterBClick();
-    setfiltername("MyFilter");
+    filter_->applydefaults();
+    filter_->setfiltername("MyFilter");
     setoutputpath(initialoutputpath(settings.outputfolder, settings.txt));
     runflags.running = false;
 }
@@ -85,69 +83,57 @@ void TmainF::OutputsepMIClick() {
     setoutputpath(changeextension(ss(outputE->text()), outputextension(txt)));
 }
 
-// --- exclude filter ---------------------------------------------------------
+// --- output file ------------------------------------------------------------
 
-void TmainF::filteritemtoaddEChange() { FilteritemsCB->setChecked(true); }
-
-void TmainF::addfilteritemBClick() {
-    filteritemsLB->addItem(filteritemtoaddE->text());
-    filteritemtoaddE->clear();
+void TmainF::outputEChange() {
+    const std::string extension = extensionof(ss(outputE->text()));
+    if (settings.txt && extension != txtextension)
+        setstatus("Warning: txt-file set in options, please use correct extension");
+    else if (!settings.txt && extension != csvextension)
+        setstatus("Warning: csv-file set in options, please use correct extension");
+    else
+        Stb1->settext({});
 }
 
-void TmainF::RemoveBClick() {
-    const auto selected = filteritemsLB->selectedItems();
-    if (selected.isEmpty()) return;
-    delete filteritemsLB->takeItem(filteritemsLB->row(selected.first()));
-    filteritemsLB->clearSelection();
-    filteritemsLB->setCurrentRow(-1);
+void TmainF::setoutputpath(const std::string& path) { outputE->setText(qs(path)); }
+
+void TmainF::addtooutputhistories(const std::string& path) {
+    MYoutputhistory1->additem(path);
+    MYoutputhistory2->additem(path);
 }
 
-void TmainF::longerEChange() { longerCB->setChecked(!longerE->text().isEmpty()); }
-
-void TmainF::setlongertext(const std::string& text) { longerE->setText(qs(text)); }
-
-void TmainF::setfiltername(const std::string& name) { filternameE->setText(qs(name)); }
-
-std::string TmainF::filterfilepath(const std::string& name) const {
-    return filterpath(settings.filterfolder, name);
+void TmainF::outputselectBrowseMIClick() {
+    FileDialogRequest request;
+    request.title = "Select output file...";
+    request.initialfolder = settings.outputfolder;
+    request.acceptnewname = true;
+    const auto chosen = desktop_.openfile(request);
+    if (!chosen) return;
+    addtooutputhistories(*chosen);
+    setoutputpath(*chosen);
 }
 
-void TmainF::deffilterBClick() {
-    const ExcludeFilter defaults;
-    FilteritemsCB->setChecked(defaults.itemson);
-    doublesCB->setChecked(defaults.doubleson);
-    longerCB->setChecked(defaults.longeron);
-    setlongertext(defaults.longerthan);
-    filteritemsLB->clear();
+void TmainF::MYoutputhistory1itemclicked(const std::string& str) {
+    addtooutputhistories(str);
+    setoutputpath(str);
 }
 
-void TmainF::filternameEChange() {
-    setstatus("Filter will be saved as " + filterfilepath(ss(filternameE->text())));
+void TmainF::outopenbrowseMIClick() {
+    FileDialogRequest request;
+    request.title = "Select output file to open...";
+    request.initialfolder = settings.outputfolder;
+    const auto chosen = desktop_.openfile(request);
+    if (!chosen) return;
+    addtooutputhistories(*chosen);
+    desktop_.shellopen(*chosen);
 }
 
-void TmainF::stdfilterBClick() {
-    const std::string path = filterfilepath(std::string(standardfiltername));
-    if (pathkind(path) == PathKind::file) opendbxfilter(path);
+void TmainF::MYoutputhistory2itemclicked(const std::string& str) {
+    addtooutputhistories(str);
+    desktop_.shellopen(str);
 }
 
-void TmainF::FiltersaveBClick() {
-    if (settings.filterfolder.empty()) {
-        desktop_.showplain("no filter directory???");
-        return;
-    }
-    const std::string path = filterfilepath(ss(filternameE->text()));
-    MYfilterhistory1->additem(path);
-    if (pathkind(path) != PathKind::missing &&
-        desktop_.messagebox(BoxKind::warning, Buttons::yesno, path + " already exists! Overwrite??") !=
-            Answer::yes)
-        return;
-    filtersave(path);
-}
-
-void TmainF::FilterSaveStdBClick() {
-    setfiltername(std::string(standardfiltername));
-    FiltersaveBClick();
-}
+// --- filter files -----------------------------------------------------------
 
 void TmainF::addtofilterhistories(const std::string& path) {
     MYfilterhistory1->additem(path);
@@ -160,9 +146,9 @@ void TmainF::FilterSelectBrowseMIClick() {
     request.initialfolder = settings.filterfolder;
     const auto chosen = desktop_.openfile(request);
     if (!chosen) return;
-    if (!readvalidfilter(*chosen)) return;
+    if (!filter_->isfilterfile(*chosen)) return;
     addtofilterhistories(*chosen);
-    opendbxfilter(*chosen);
+    filter_->opendbxfilter(*chosen);
 }
 
 void TmainF::FilterSaveBrowseMIClick() {
@@ -182,61 +168,24 @@ void TmainF::FilterSaveBrowseMIClick() {
             setstatus("Filter not saved");
             return;
         }
-        setfiltername("");
+        filter_->setfiltername("");
         addtofilterhistories(path);
-        filtersave(path);
+        filter_->filtersave(path);
         return;
     }
     addtofilterhistories(path);
-    setfiltername(basename(path));
-    filtersave(path);
+    filter_->setfiltername(basename(path));
+    filter_->filtersave(path);
 }
 
 void TmainF::MYfilterhistory1itemclicked(const std::string& str) {
     addtofilterhistories(str);
-    opendbxfilter(str);
+    filter_->opendbxfilter(str);
 }
 
 void TmainF::MYfilterhistory2itemclicked(const std::string& str) {
     addtofilterhistories(str);
-    filtersave(str);
-}
-
-void TmainF::filtersave(const std::string& path) {
-    const ExcludeFilter values = currentfilter();
-    if (!writefilterfile(path, values)) {
-        desktop_.showerror("Error: Unable to save to filter-file: " + path);
-        return;
-    }
-    setstatus("Filter saved as " + path);
-}
-
-std::optional<FilterFileText> TmainF::readvalidfilter(const std::string& path) {
-    auto file = readfilterfile(path);
-    if (!file) {
-        desktop_.showfailure("Cannot open file " + path);
-        return std::nullopt;
-    }
-    if (!file->isfilter()) {
-        desktop_.showplain("Invalid dbx-filter!");
-        return std::nullopt;
-    }
-    return file;
-}
-
-void TmainF::opendbxfilter(const std::string& path) {
-    const auto file = readvalidfilter(path);
-    if (!file) return;
-    setfiltername(extensionof(path) == filterextension ? basename(path) : std::string());
-    const ExcludeFilter loaded = applyfilterfile(currentfilter(), *file);
-    FilteritemsCB->setChecked(loaded.itemson);
-    doublesCB->setChecked(loaded.doubleson);
-    // The limit text first: its change handler sets Longer from the text, and
-    // the loaded switch, which already follows the same rule, has the last word.
-    setlongertext(loaded.longerthan);
-    longerCB->setChecked(loaded.longeron);
-    filteritemsLB->clear();
-    for (const auto& item : loaded.items) filteritemsLB->addItem(qs(item));
+    filter_->filtersave(str);
 }
 
 }  // namespace pellacot

@@ -1,5 +1,5 @@
 #include "ui/sepdialog.hpp"
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <QApplication>
 #include <QCheckBox>

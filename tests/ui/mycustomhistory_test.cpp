@@ -1,6 +1,6 @@
 #include "ui/mycustomhistory.hpp"
 
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "settings/history.hpp"
+#include "ui/historylist.hpp"
 
 #include "common/paths.hpp"
 #include "common/strings.hpp"

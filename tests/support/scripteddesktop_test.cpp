@@ -1,4 +1,4 @@
-#include "common/scripteddesktop.hpp"
+#include "support/scripteddesktop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,21 +42,33 @@ TEST(ScriptedDesktop, QueuedAnswersAreUsedInOrderThenTheDefaultsReturn) {
     EXPECT_TRUE(desk.answers.empty());
 }
 
-TEST(ScriptedDesktop, FixedFormsRecordTheirKind) {
+TEST(ScriptedDesktop, StrictModeFailsOnAQuestionNoTestQueued) {
     ScriptedDesktop desk;
-    desk.showplain("p");
-    desk.showerror("e");
-    desk.showinfo("i");
-    ASSERT_EQ(desk.boxes.size(), 3u);
-    EXPECT_EQ(desk.boxes[0].kind, BoxKind::plain);
-    EXPECT_EQ(desk.boxes[1].kind, BoxKind::error);
-    EXPECT_EQ(desk.boxes[2].kind, BoxKind::information);
-    for (const auto& box : desk.boxes) EXPECT_EQ(box.buttons, Buttons::ok);
-    EXPECT_EQ(boxcaption(BoxKind::warning), "Warning");
-    EXPECT_EQ(boxcaption(BoxKind::error), "Error");
-    EXPECT_EQ(boxcaption(BoxKind::information), "Information");
-    EXPECT_EQ(boxcaption(BoxKind::confirmation), "Confirm");
-    EXPECT_EQ(boxcaption(BoxKind::plain), programtitle);
+    std::vector<std::string> failures;
+    desk.makestrict([&](const std::string& text) { failures.push_back(text); });
+    desk.answers = {Answer::no};
+
+    EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesno, "queued"), Answer::no);
+    EXPECT_EQ(desk.messagebox(BoxKind::error, Buttons::ok, "an OK box needs no answer"), Answer::ok);
+    // Neither Yes nor No: code that tests for either does not go on as if agreed.
+    const Answer unqueued = desk.messagebox(BoxKind::confirmation, Buttons::yesno, "not queued");
+    EXPECT_NE(unqueued, Answer::yes);
+    EXPECT_NE(unqueued, Answer::no);
+    EXPECT_EQ(failures, std::vector<std::string>{"not queued"});
+    EXPECT_EQ(desk.unexpected, std::vector<std::string>{"not queued"});
+    EXPECT_EQ(desk.texts(), (std::vector<std::string>{"queued", "an OK box needs no answer", "not queued"}));
+}
+
+TEST(ScriptedDesktop, OnBoxSeesEachBoxBeforeItIsAnswered) {
+    ScriptedDesktop desk;
+    std::vector<std::string> seen;
+    desk.onbox = [&](const ShownBox& box) {
+        seen.push_back(box.text);
+        EXPECT_EQ(desk.answers.size(), 1u) << "the answer is still queued";
+    };
+    desk.answers = {Answer::no};
+    EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesno, "q"), Answer::no);
+    EXPECT_EQ(seen, std::vector<std::string>{"q"});
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+#include "ui/resultlists.hpp"
+
+#include "common/desktop.hpp"
+#include "output/outputfile.hpp"
+#include "output/separator.hpp"
+#include "ui/contexthelp.hpp"
+#include "ui/helpmenu.hpp"
+#include "ui/itemtooltips.hpp"
+#include "ui/qtstrings.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <climits>
+
+namespace pellacot {
+
+namespace {
+
+// The address of a found entry, when it differs from the text shown.
+constexpr int addressrole = Qt::UserRole;
+
+// The label above the found list opens the output file on a double click.
+class DoubleClickLabel : public QLabel {
+public:
+    DoubleClickLabel(const QString& text, QWidget* parent, std::function<void()> ondoubleclick)
+        : QLabel(text, parent), ondoubleclick_(std::move(ondoubleclick)) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { ondoubleclick_(); }
+
+private:
+    std::function<void()> ondoubleclick_;
+};
+
+bool sortsbefore(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QString addressof(const QListWidgetItem* item) {
+    const QVariant address = item->data(addressrole);
+    return address.isValid() ? address.toString() : item->text();
+}
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpath,
+                         std::function<std::string()> separatorcode, QWidget* parent)
+    : QWidget(parent),
+      desktop_(desktop),
+      outputpath_(std::move(outputpath)),
+      separatorcode_(std::move(separatorcode)) {
+    setObjectName("TabSheet2");
+    auto* page = new QGridLayout(this);
+
+    auto* buttons = new QHBoxLayout;
+    RunB = named(new QPushButton("&Run", this), "RunB");
+    CancelB = named(new QPushButton("&Cancel", this), "CancelB");
+    sortB = named(new QPushButton("&Sort", this), "sortB");
+    ClearoutputB = named(new QPushButton("Clear &all", this), "ClearoutputB");
+    buttons->addWidget(RunB);
+    buttons->addWidget(CancelB);
+    buttons->addWidget(sortB);
+    buttons->addStretch(1);
+    buttons->addWidget(ClearoutputB);
+    page->addLayout(buttons, 0, 0, 1, 2);
+
+    FoundL = named(new DoubleClickLabel("Found (added to output-file)", this, [this] { FoundLDblClick(); }),
+                   "FoundL");
+    FoundL->setToolTip("Double-click to open the output file");
+    foundLB = named(new QListWidget(this), "foundLB");
+    foundLB->setFixedWidth(260);
+    foundLB->setAccessibleName("Found (added to output-file)");
+    FoundL->setBuddy(foundLB);
+    Label2 = named(new QLabel("Excluded", this), "Label2");
+    excludedLB = named(new QListWidget(this), "excludedLB");
+    excludedLB->setSelectionMode(QAbstractItemView::SingleSelection);
+    excludedLB->setAccessibleName("Excluded");
+    Label2->setBuddy(excludedLB);
+    // One line of text per entry: the lists need not measure every row after
+    // a batch of additions. Long lists are laid out in batches between
+    // events, so that a growing list does not hold up the window during a
+    // run. All rows take the first row's width, so an entry that is cut
+    // shows its whole text as a tooltip.
+    for (QListWidget* list : {foundLB, excludedLB}) {
+        list->setUniformItemSizes(true);
+        list->setLayoutMode(QListView::Batched);
+        list->setBatchSize(2000);
+        list->setItemDelegate(new WholeTextTooltips(list));
+    }
+    addanywayB = named(new QPushButton("&Add anyway", this), "addanywayB");
+    outputPB = named(new QProgressBar(this), "outputPB");
+    outputPB->setRange(0, 100);
+    outputPB->setValue(0);
+
+    page->addWidget(FoundL, 1, 0);
+    page->addWidget(foundLB, 2, 0, 2, 1);
+    page->addWidget(Label2, 1, 1);
+    page->addWidget(excludedLB, 2, 1);
+    page->addWidget(addanywayB, 3, 1, Qt::AlignLeft);
+    page->addWidget(outputPB, 4, 0, 1, 2);
+    page->setColumnStretch(1, 1);
+    page->setRowStretch(2, 1);
+
+    CancelB->setEnabled(false);
+    sortB->setEnabled(false);
+    ClearoutputB->setEnabled(false);
+    addanywayB->setEnabled(false);
+
+    setTabOrder(RunB, CancelB);
+    setTabOrder(CancelB, sortB);
+    setTabOrder(sortB, ClearoutputB);
+    setTabOrder(ClearoutputB, foundLB);
+    setTabOrder(foundLB, excludedLB);
+    setTabOrder(excludedLB, outputPB);
+    setTabOrder(outputPB, addanywayB);
+
+    attachhelp(this, "OutputsheetPM", "&What's this?", this, &ResultLists::Whatsthis10Click);
+    attachhelp(addanywayB, "addanywayPM", "&What's this?", this, &ResultLists::Whatsthis1Click);
+
+    connect(RunB, &QPushButton::clicked, this, &ResultLists::runclicked);
+    connect(CancelB, &QPushButton::clicked, this, &ResultLists::cancelclicked);
+    connect(sortB, &QPushButton::clicked, this, &ResultLists::sortBClick);
+    connect(ClearoutputB, &QPushButton::clicked, this, &ResultLists::ClearoutputBClick);
+    connect(addanywayB, &QPushButton::clicked, this, &ResultLists::addanywayBClick);
+}
+
+void ResultLists::Whatsthis1Click() { desktop_.showplain(contexthelp::addanyway); }
+void ResultLists::Whatsthis10Click() { desktop_.showplain(contexthelp::outputpage); }
+
+void ResultLists::setbuttons(RunButtons state) {
+    const bool scanning = state == RunButtons::scanning;
+    const bool finished = state == RunButtons::finished;
+    RunB->setEnabled(state == RunButtons::ready);
+    CancelB->setEnabled(scanning);
+    addanywayB->setEnabled(finished);
+    ClearoutputB->setEnabled(finished);
+    sortB->setEnabled(finished);
+    if (scanning) foundsorted_ = false;
+    // While the scan runs, new entries wait for the next flush and are added in one go.
+    batched_ = scanning;
+    flush();
+}
+
+void ResultLists::setprogressrange(std::int64_t maximum) {
+    // Files past 2 GiB: the bar counts in units of 2^shift bytes.
+    progressshift_ = 0;
+    while ((maximum >> progressshift_) > INT_MAX) ++progressshift_;
+    outputPB->setRange(0, static_cast<int>(maximum >> progressshift_));
+}
+
+// Applied to the bar at the next flush, not for every block. A file that
+// grew after it was opened reads past the range: the bar is held at its end
+// (a value past the maximum would be ignored and leave the bar short).
+void ResultLists::setprogress(std::int64_t position) {
+    pendingprogress_ = std::min(position, static_cast<std::int64_t>(outputPB->maximum()) << progressshift_);
+    if ((pendingprogress_ >> progressshift_) >= outputPB->maximum()) showprogress();
+}
+
+void ResultLists::showprogress() { outputPB->setValue(static_cast<int>(pendingprogress_ >> progressshift_)); }
+
+void ResultLists::flush() {
+    if (!pendingfound_.isEmpty()) {
+        const int first = foundLB->count();
+        foundLB->addItems(std::exchange(pendingfound_, {}));
+        for (const auto& [index, address] : std::exchange(pendingaddresses_, {}))
+            foundLB->item(first + index)->setData(addressrole, address);
+    }
+    if (!pendingexcluded_.isEmpty()) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
+    showprogress();
+}
+
+void ResultLists::found(const std::string& address, const std::string& shown) {
+    const QString addresstext = qs(address);
+    const QString showntext = shown.empty() ? addresstext : qs(shown);
+    const bool ownaddress = showntext != addresstext;
+    if (batched_) {
+        if (ownaddress) pendingaddresses_.emplace_back(static_cast<int>(pendingfound_.size()), addresstext);
+        pendingfound_.append(showntext);
+        return;
+    }
+    if (foundsorted_) {
+        insertsorted(showntext, addresstext);
+        return;
+    }
+    foundLB->addItem(showntext);
+    if (ownaddress) foundLB->item(foundLB->count() - 1)->setData(addressrole, addresstext);
+}
+
+void ResultLists::insertsorted(const QString& shown, const QString& address) {
+    int row = 0;
+    while (row < foundLB->count() && !sortsbefore(shown, foundLB->item(row)->text())) ++row;
+    auto* item = new QListWidgetItem(shown);
+    if (address != shown) item->setData(addressrole, address);
+    foundLB->insertItem(row, item);
+}
+
+void ResultLists::excluded(const std::string& entry) {
+    if (batched_)
+        pendingexcluded_.append(qs(entry));
+    else
+        excludedLB->addItem(qs(entry));
+}
+
+std::vector<std::string> ResultLists::foundaddresses() const {
+    std::vector<std::string> addresses;
+    addresses.reserve(static_cast<std::size_t>(foundLB->count()));
+    for (int i = 0; i < foundLB->count(); ++i) addresses.push_back(ss(addressof(foundLB->item(i))));
+    return addresses;
+}
+
+void ResultLists::addanywayBClick() {
+    const auto separator = decodeseparator(separatorcode_(), desktop_);
+    if (!separator) return;  // the window is closing
+    const auto selected = excludedLB->selectedItems();
+    if (selected.isEmpty()) {
+        desktop_.showfailure("List index out of bounds (-1)");
+        return;
+    }
+    QListWidgetItem* item = selected.first();
+    const std::string entry = ss(item->text());
+    const std::string path = outputpath_();
+    if (!appendaddress(path, entry, *separator)) {
+        desktop_.showerror("Error: Unable to add to output-file: " + path);
+        return;
+    }
+    emit status(qs(entry + " added to output-file " + path));
+    found(entry);
+    delete excludedLB->takeItem(excludedLB->row(item));
+    excludedLB->clearSelection();
+}
+
+void ResultLists::sortBClick() {
+    foundsorted_ = true;
+    struct Entry {
+        QString shown;
+        QVariant address;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(foundLB->count()));
+    for (int i = 0; i < foundLB->count(); ++i)
+        entries.push_back({foundLB->item(i)->text(), foundLB->item(i)->data(addressrole)});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return sortsbefore(a.shown, b.shown); });
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& entry : entries) texts << entry.shown;
+    foundLB->clear();
+    foundLB->addItems(texts);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].address.isValid())
+            foundLB->item(static_cast<int>(i))->setData(addressrole, entries[i].address);
+    const std::string path = outputpath_();
+    if (!rewritesorted(path, foundaddresses())) {
+        desktop_.showfailure("Cannot create file " + path);
+        return;
+    }
+    emit status("Sorted and output file rewritten");
+    sortB->setEnabled(false);
+}
+
+void ResultLists::ClearoutputBClick() {
+    foundLB->clear();
+    excludedLB->clear();
+    RunB->setEnabled(true);
+    addanywayB->setEnabled(false);
+    ClearoutputB->setEnabled(false);
+    sortB->setEnabled(false);
+    pendingprogress_ = 0;
+    outputPB->setValue(0);
+}
+
+void ResultLists::FoundLDblClick() { desktop_.shellopen(outputpath_()); }
+
+}  // namespace pellacot

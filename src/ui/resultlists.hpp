@@ -1,0 +1,91 @@
+#pragma once
+// The Output page: Run, Cancel, Sort and Clear all, the found and the
+// excluded list, Add anyway and the progress bar. During a scan new entries
+// wait in batches and the bar's position waits too, until the window next
+// handles its events (flush); so a run does not spend its time drawing.
+//
+// A found entry is an address, written to the output file, and the text the
+// list shows for it, which is the address itself unless told otherwise.
+
+#include "ui/windowrun.hpp"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace pellacot {
+
+class Desktop;
+
+class ResultLists : public QWidget {
+    Q_OBJECT
+public:
+    // outputpath and separatorcode give the output path box and the
+    // Separator setting as they are at the moment they are asked for.
+    ResultLists(Desktop& desktop, std::function<std::string()> outputpath,
+                std::function<std::string()> separatorcode, QWidget* parent = nullptr);
+
+    // The run's side.
+    void setbuttons(RunButtons state);
+    void setprogressrange(std::int64_t maximum);
+    void setprogress(std::int64_t position);
+    void found(const std::string& address, const std::string& shown = {});
+    void excluded(const std::string& entry);
+    // Puts the waiting entries into the lists and the bar at its position.
+    void flush();
+
+    // The addresses of the found list, in the order shown.
+    std::vector<std::string> foundaddresses() const;
+
+signals:
+    void runclicked();
+    void cancelclicked();
+    void status(const QString& text);
+
+private:
+    void sortBClick();
+    void ClearoutputBClick();
+    void addanywayBClick();
+    void FoundLDblClick();
+    void Whatsthis1Click();
+    void Whatsthis10Click();
+
+    void insertsorted(const QString& shown, const QString& address);
+    void showprogress();
+
+    Desktop& desktop_;
+    std::function<std::string()> outputpath_;
+    std::function<std::string()> separatorcode_;
+
+    bool foundsorted_ = false;
+    bool batched_ = false;
+    QStringList pendingfound_;
+    // Pending found entries whose shown text is not their address: (index in pendingfound_, address).
+    std::vector<std::pair<int, QString>> pendingaddresses_;
+    QStringList pendingexcluded_;
+    int progressshift_ = 0;
+    std::int64_t pendingprogress_ = 0;
+
+    QPushButton* RunB;
+    QPushButton* CancelB;
+    QPushButton* sortB;
+    QPushButton* ClearoutputB;
+    QLabel* FoundL;
+    QListWidget* foundLB;
+    QLabel* Label2;
+    QListWidget* excludedLB;
+    QPushButton* addanywayB;
+    QProgressBar* outputPB;
+};
+
+}  // namespace pellacot
