@@ -29,6 +29,13 @@ struct FileDialogRequest {
     bool acceptnewname = false;
 };
 
+// A save dialog's answer: the path, and which of the request's filters was
+// chosen (its index).
+struct SaveChoice {
+    std::string path;
+    std::size_t filter = 0;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -38,6 +45,9 @@ public:
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) = 0;
     virtual std::optional<std::string> openfile(const FileDialogRequest& request) = 0;
+    // The native save dialog (it asks itself before replacing a file), the
+    // filter at index `preselect` chosen at first; nothing when cancelled.
+    virtual std::optional<SaveChoice> savefile(const FileDialogRequest& request, std::size_t preselect) = 0;
     // The text entered (at most 255 characters), or nothing when cancelled.
     virtual std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                                 const std::string& preset) = 0;

@@ -152,6 +152,27 @@ SaveSettingsResult savesettings(const std::string& inipath, const Settings& s) {
     return result;
 }
 
+MoreSettings loadmoresettings(const std::string& inipath) {
+    const auto flag = [&](std::string_view section, std::string_view key) {
+        const auto value = parseint32(readprofilestring(inipath, section, key, "0"));
+        return value && *value != 0;
+    };
+    MoreSettings s;
+    s.contacts = flag("Contacts", "Read");
+    s.bodies = flag("Contacts", "Bodies");
+    s.exportformat = readprofilestring(inipath, "Export", "Format", "");
+    return s;
+}
+
+bool savemoresettings(const std::string& inipath, const MoreSettings& s) {
+    const MoreSettings now = loadmoresettings(inipath);
+    std::vector<ProfileEntry> entries;
+    if (s.contacts != now.contacts) entries.push_back({"Contacts", "Read", s.contacts ? "1" : "0"});
+    if (s.bodies != now.bodies) entries.push_back({"Contacts", "Bodies", s.bodies ? "1" : "0"});
+    if (s.exportformat != now.exportformat) entries.push_back({"Export", "Format", s.exportformat});
+    return entries.empty() || writeprofilestrings(inipath, entries) == entries.size();
+}
+
 std::string executablefolderof(std::string_view executablepath) {
     std::string folder = folderpart(executablepath);
     if (folder.size() > 1) striptrailingbackslash(folder);
@@ -282,9 +303,7 @@ std::string helpfolderfor(const std::string& executablefolder) {
     return executablefolder;
 }
 
-std::string settingspath(const std::string& programfolder) {
-    return joinpath(programfolder, "pellacot.ini");
-}
+std::string settingspath(const std::string& programfolder) { return joinpath(programfolder, "pellacot.ini"); }
 
 std::string initialoutputpath(std::string_view outputfolder, bool txt) {
     return joinpath(outputfolder, txt ? "Pellacot_Output.txt" : "Pellacot_Output.csv");

@@ -139,6 +139,29 @@ std::string helpfolderfor(const std::string& executablefolder);
 // "/usr/share/doc/pellacot".
 std::string installeddocfolder(std::string_view executablefolder);
 
+// What the window remembers beyond the six settings above, each in a section
+// of its own so that the six keep their layout:
+//   [Contacts]
+//   Read=1|0        read the messages for contacts with names (off: the byte scan)
+//   Bodies=1|0      also the addresses in the message texts
+//   [Export]
+//   Format=<name>   the format the found list was last exported in
+struct MoreSettings {
+    bool contacts = false;
+    bool bodies = false;
+    std::string exportformat;  // empty until a first export
+
+    bool operator==(const MoreSettings&) const = default;
+};
+
+// Missing keys give the defaults; a flag is on for a whole number not 0.
+MoreSettings loadmoresettings(const std::string& inipath);
+
+// Writes the values that differ from what the file holds now (a missing key
+// counts as its default), in one replace of the file; a file of a program that
+// never changed them stays as it is. False when the file cannot be written.
+[[nodiscard]] bool savemoresettings(const std::string& inipath, const MoreSettings& s);
+
 // programfolder + "/pellacot.ini"; a program folder "/" keeps its single '/'.
 std::string settingspath(const std::string& programfolder);
 

@@ -31,6 +31,10 @@ public:
         beforemodal_();
         return inner_.openfile(request);
     }
+    std::optional<SaveChoice> savefile(const FileDialogRequest& request, std::size_t preselect) override {
+        beforemodal_();
+        return inner_.savefile(request, preselect);
+    }
     std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                         const std::string& preset) override {
         beforemodal_();

@@ -84,6 +84,7 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     PageControl1->addTab(results_, "Output");
     connect(results_, &ResultLists::runclicked, this, &TmainF::RunBClick);
     connect(results_, &ResultLists::cancelclicked, this, &TmainF::CancelBClick);
+    connect(results_, &ResultLists::cleared, this, [this] { keepfoundcontacts({}); });
     connect(results_, &ResultLists::status, Stb1, &StatusText::settext);
 
     FormCreate();
@@ -167,6 +168,9 @@ void TmainF::buildmenus() {
     QAction* outputselectBrowseMI = item(OutputSelectMI, "&Browse...", "outputselectBrowseMI");
     OutputOpenMI = submenu(OutputMI, "&Open", "OutputOpenMI");
     QAction* outopenbrowseMI = item(OutputOpenMI, "&Browse...", "outopenbrowseMI");
+    ExportMI = item(FileMI, "&Export found as...", "ExportMI");
+    ExportMI->setStatusTip("Saves the found addresses for an address book: vCard, CSV, mutt, JSON...");
+    ExportMI->setEnabled(false);
     named(FileMI->addSeparator(), "N1");
     QAction* Exit2 = item(FileMI, "E&xit", "Exit2");
 
@@ -180,6 +184,14 @@ void TmainF::buildmenus() {
     Outputfolder1->setShortcut(QKeySequence("Ctrl+O"));
     QAction* OutputsepMI = item(OptionsMI, "Output &kind...", "OutputsepMI");
     OutputsepMI->setShortcut(QKeySequence("Ctrl+K"));
+    named(OptionsMI->addSeparator(), "N2");
+    ContactsMI = item(OptionsMI, "&Contacts: read the messages", "ContactsMI");
+    ContactsMI->setCheckable(true);
+    ContactsMI->setStatusTip(
+        "Takes the addresses of the From, To and Cc lines with their names, not every <...>");
+    BodiesMI = item(OptionsMI, "Also addresses in message &texts", "BodiesMI");
+    BodiesMI->setCheckable(true);
+    BodiesMI->setStatusTip("Reading messages, also takes the addresses written in their texts");
 
     QMenu* Help1 = named(bar->addMenu("&Help"), "Help1");
     Help1->menuAction()->setStatusTip("Entering help menu...");
@@ -208,6 +220,9 @@ void TmainF::buildmenus() {
     connect(Filterfolder1, &QAction::triggered, this, &TmainF::Filterfolder1Click);
     connect(Outputfolder1, &QAction::triggered, this, &TmainF::Outputfolder1Click);
     connect(OutputsepMI, &QAction::triggered, this, &TmainF::OutputsepMIClick);
+    connect(ExportMI, &QAction::triggered, this, &TmainF::ExportMIClick);
+    connect(ContactsMI, &QAction::triggered, this, &TmainF::ContactsMIClick);
+    connect(BodiesMI, &QAction::triggered, this, &TmainF::BodiesMIClick);
     connect(Quickhelp1, &QAction::triggered, this, &TmainF::Quickhelp1Click);
     connect(Contents1, &QAction::triggered, this, &TmainF::Contents1Click);
     connect(Gotowebsite1, &QAction::triggered, this, &TmainF::Gotowebsite1Click);

@@ -67,7 +67,7 @@ public:
     void setstatus(const std::string& text) override;
     void setprogressrange(std::int64_t maximum) override;
     void setprogress(std::int64_t position) override;
-    void found(const std::string& address) override;
+    void found(const std::string& address, const std::string& name) override;
     void excluded(const std::string& entry) override;
     void pump() override;
     std::string currentoutputpath() override;
@@ -112,6 +112,14 @@ private:
     void addtooutputhistories(const std::string& path);
     void addtofilterhistories(const std::string& path);
 
+    // Contacts mode and the export of the found list (mainwindow_contacts.cpp).
+    void ContactsMIClick();
+    void BodiesMIClick();
+    void ExportMIClick();
+    void keepfoundcontacts(std::vector<Contact> contacts);
+    std::vector<Contact> foundcontacts() const;
+    void savemore();
+
     // Mailbox choice, Help menu and exits.
     void DBXBrowseMIClick();
     void dbxbrowseBClick();
@@ -131,7 +139,10 @@ private:
     std::string programfolder_;
     std::string helpfolder_;
     Settings settings;
+    MoreSettings more_;
     RunFlags runflags;
+    // What the last run knew of each address it kept (names, messages, dates).
+    std::vector<Contact> lastcontacts_;
     bool firstshow_ = true;
     bool closeafterrun_ = false;
     bool skipclosingsteps_ = false;
@@ -158,6 +169,9 @@ private:
     QMenu* OutputOpenMI = nullptr;
     QMenu* OptionsMI = nullptr;
     QAction* ExitMI = nullptr;
+    QAction* ExportMI = nullptr;
+    QAction* ContactsMI = nullptr;
+    QAction* BodiesMI = nullptr;
 
     TMYcustomhistory* MYdbxhistory1 = nullptr;
     TMYcustomhistory* MYfilterhistory1 = nullptr;

@@ -25,6 +25,11 @@ void TmainF::FormCreate() {
     filter_->setfiltername("MyFilter");
     setoutputpath(initialoutputpath(settings.outputfolder, settings.txt));
     runflags.running = false;
+    // Contacts mode and the export format, in sections of their own.
+    more_ = loadmoresettings(settingspath(programfolder_));
+    ContactsMI->setChecked(more_.contacts);
+    BodiesMI->setChecked(more_.bodies);
+    BodiesMI->setEnabled(more_.contacts);
 }
 
 bool TmainF::FormClose() {

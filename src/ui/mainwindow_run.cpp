@@ -21,8 +21,11 @@ void TmainF::RunBClick() {
     request.header = settings.header;
     request.outputfolder = settings.outputfolder;
     request.filter = filter_->currentfilter();
-    const RunResult result = runinwindow(request, *this);
+    request.contacts = more_.contacts;
+    request.bodies = more_.bodies;
+    RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
+    keepfoundcontacts(std::move(result.contacts));
     if (closeafterrun_) {
         closeafterrun_ = false;
         close();
@@ -51,7 +54,10 @@ void TmainF::setprogressrange(std::int64_t maximum) { results_->setprogressrange
 
 void TmainF::setprogress(std::int64_t position) { results_->setprogress(position); }
 
-void TmainF::found(const std::string& address) { results_->found(address); }
+// Reading messages, the found list shows who it is: "Name <address>".
+void TmainF::found(const std::string& address, const std::string& name) {
+    results_->found(address, name.empty() ? std::string() : name + " <" + address + ">");
+}
 
 void TmainF::excluded(const std::string& entry) { results_->excluded(entry); }
 

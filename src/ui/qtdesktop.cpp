@@ -89,18 +89,43 @@ std::optional<std::string> QtDesktop::browseforfolder(const std::string& title, 
     return ss(QDir::toNativeSeparators(chosen));
 }
 
+namespace {
+
+// A description that already ends in its pattern, "Text (*.txt)", is a Qt filter as it stands.
+QStringList namefilters(const FileDialogRequest& request) {
+    QStringList filters;
+    for (const auto& [description, pattern] : request.filters)
+        filters << (qs(description).endsWith(QLatin1Char(')')) ? qs(description)
+                                                               : qs(description) + " (" + qs(pattern) + ')');
+    return filters;
+}
+
+}  // namespace
+
 std::optional<std::string> QtDesktop::openfile(const FileDialogRequest& request) {
     QFileDialog dialog(owner_, qs(request.title), qs(request.initialfolder));
     dialog.setFileMode(request.acceptnewname ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters;
-    // A description that already ends in its pattern, "Text (*.txt)", is a Qt filter as it stands.
-    for (const auto& [description, pattern] : request.filters)
-        filters << (qs(description).endsWith(QLatin1Char(')')) ? qs(description)
-                                                               : qs(description) + " (" + qs(pattern) + ')');
+    const QStringList filters = namefilters(request);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return ss(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+std::optional<SaveChoice> QtDesktop::savefile(const FileDialogRequest& request, std::size_t preselect) {
+    QFileDialog dialog(owner_, qs(request.title), qs(request.initialfolder));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = namefilters(request);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (preselect < static_cast<std::size_t>(filters.size()))
+            dialog.selectNameFilter(filters[static_cast<int>(preselect)]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const auto chosen = filters.indexOf(dialog.selectedNameFilter());
+    return SaveChoice{ss(QDir::toNativeSeparators(dialog.selectedFiles().first())),
+                      chosen < 0 ? preselect : static_cast<std::size_t>(chosen)};
 }
 
 std::optional<std::string> QtDesktop::inputbox(const std::string& title, const std::string& prompt,

@@ -21,6 +21,7 @@ public:
     void shellopen(const std::string& target) override;
     std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) override;
     std::optional<std::string> openfile(const FileDialogRequest& request) override;
+    std::optional<SaveChoice> savefile(const FileDialogRequest& request, std::size_t preselect) override;
     std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                         const std::string& preset) override;
     void beep() override;

@@ -280,6 +280,7 @@ void ResultLists::ClearoutputBClick() {
     sortB->setEnabled(false);
     pendingprogress_ = 0;
     outputPB->setValue(0);
+    emit cleared();
 }
 
 void ResultLists::FoundLDblClick() { desktop_.shellopen(outputpath_()); }

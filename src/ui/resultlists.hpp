@@ -50,6 +50,8 @@ public:
 signals:
     void runclicked();
     void cancelclicked();
+    // Clear all emptied both lists.
+    void cleared();
     void status(const QString& text);
 
 private:

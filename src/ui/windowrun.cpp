@@ -43,7 +43,7 @@ public:
         host_.setprogressrange(total);
         host_.setstatus(workingtext);
     }
-    void found(const std::string& address, const std::string&) override { host_.found(address); }
+    void found(const std::string& address, const std::string& name) override { host_.found(address, name); }
     void excluded(const std::string& entry) override { host_.excluded(entry); }
     void progress(std::int64_t position) override { host_.setprogress(position); }
     void pump() override { host_.pump(); }
@@ -107,6 +107,9 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     job.temporaryfolder = request.outputfolder;
     job.overwrite = true;  // the window asks below
     job.writeeachaddress = true;
+    job.mode = request.contacts ? HarvestMode::contacts : HarvestMode::bytes;
+    job.bodies = request.contacts && request.bodies;
+    job.collectcontacts = true;
     if (const auto refusal = checkrequest(job)) {
         showerror(desktop, *refusal);
         return result;
@@ -121,8 +124,9 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
         return result;
 
     WindowEvents events(host, request, start, result);
-    const HarvestResult harvest = runharvest(job, events);
+    HarvestResult harvest = runharvest(job, events);
     result.found = harvest.kept;
+    result.contacts = std::move(harvest.contacts);
     switch (harvest.outcome) {
         case HarvestOutcome::refused:
             result.outcome = RunOutcome::notstarted;

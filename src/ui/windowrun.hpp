@@ -22,6 +22,9 @@ struct RunRequest {
     bool header = true;
     std::string outputfolder;  // where the temporary file lives
     ExcludeFilter filter;
+    // Off, the run is the byte scan; on, the messages' address headers with names.
+    bool contacts = false;
+    bool bodies = false;
 };
 
 // The window's two flags: Cancel sets `cancel`; `running` keeps Escape from
@@ -48,7 +51,8 @@ public:
     virtual void setstatus(const std::string& text) = 0;
     virtual void setprogressrange(std::int64_t maximum) = 0;
     virtual void setprogress(std::int64_t position) = 0;
-    virtual void found(const std::string& address) = 0;
+    // A kept address and, reading messages, the name the header gave it.
+    virtual void found(const std::string& address, const std::string& name) = 0;
     virtual void excluded(const std::string& entry) = 0;
     // Keeps the window alive during the scan; may run Cancel.
     virtual void pump() = 0;
@@ -68,6 +72,8 @@ struct RunResult {
     RunOutcome outcome = RunOutcome::notstarted;
     std::int64_t found = 0;
     std::int64_t elapsedms = 0;
+    // Every kept address once with what is known of it, for File > Export.
+    std::vector<Contact> contacts;
 };
 
 // The whole run behind the Run button.

@@ -22,7 +22,7 @@ public:
     void setstatus(const std::string& text) override { status = text; }
     void setprogressrange(std::int64_t maximum) override { range = maximum; }
     void setprogress(std::int64_t position) override { progress = position; }
-    void found(const std::string& address) override { foundlist.push_back(address); }
+    void found(const std::string& address, const std::string&) override { foundlist.push_back(address); }
     void excluded(const std::string& entry) override { excludedlist.push_back(entry); }
     void pump() override {
         if (onpump) onpump();

@@ -35,9 +35,9 @@ public:
         TmainF::pump();
     }
     // The found list fills in batches during a scan: count the kept addresses here.
-    void found(const std::string& address) override {
+    void found(const std::string& address, const std::string& name) override {
         ++kept;
-        TmainF::found(address);
+        TmainF::found(address, name);
     }
     std::function<void()> onpump;
     int kept = 0;

@@ -21,7 +21,7 @@ public:
     void setstatus(const std::string&) override {}
     void setprogressrange(std::int64_t) override {}
     void setprogress(std::int64_t) override {}
-    void found(const std::string&) override {}
+    void found(const std::string&, const std::string&) override {}
     void excluded(const std::string&) override {}
     void pump() override {}
     std::string currentoutputpath() override { return outputpath_; }

@@ -48,6 +48,10 @@ public:
         filerequests.push_back(request);
         return takefront<std::optional<std::string>>(files, std::nullopt);
     }
+    std::optional<SaveChoice> savefile(const FileDialogRequest& request, std::size_t preselect) override {
+        saverequests.push_back({request, preselect});
+        return takefront<std::optional<SaveChoice>>(saves, std::nullopt);
+    }
     std::optional<std::string> inputbox(const std::string& title, const std::string& prompt,
                                         const std::string& preset) override {
         inputrequests.push_back(title + "|" + prompt + "|" + preset);
@@ -73,6 +77,7 @@ public:
     std::deque<Answer> answers;
     std::deque<std::optional<std::string>> folders;
     std::deque<std::optional<std::string>> files;
+    std::deque<std::optional<SaveChoice>> saves;
     std::deque<std::optional<std::string>> inputs;
     // Called as each box appears, before it is answered: a test looks at the
     // window at the moment the user would see the box.
@@ -83,6 +88,7 @@ public:
     std::vector<std::string> opened;
     std::vector<std::string> folderrequests;  // titles
     std::vector<FileDialogRequest> filerequests;
+    std::vector<std::pair<FileDialogRequest, std::size_t>> saverequests;
     std::vector<std::string> inputrequests;  // title + "|" + prompt + "|" + preset
     int beeps = 0;
     int fatalquits = 0;

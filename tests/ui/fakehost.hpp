@@ -89,7 +89,7 @@ public:
         events.push_back("progressrange:" + std::to_string(maximum));
     }
     void setprogress(std::int64_t position) override { progress.push_back(position); }
-    void found(const std::string& address) override {
+    void found(const std::string& address, const std::string&) override {
         foundLB.push_back(address);
         if (onfound) onfound(*this);
     }

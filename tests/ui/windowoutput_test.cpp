@@ -385,8 +385,8 @@ class BehindWindow : public TmainF {
 public:
     using TmainF::TmainF;
     void pump() override {}
-    void found(const std::string& address) override {
-        TmainF::found(address);
+    void found(const std::string& address, const std::string& name) override {
+        TmainF::found(address, name);
         if (++kept == failat) std::filesystem::remove(outputpath);
     }
     int kept = 0;

@@ -1,0 +1,96 @@
+// The main window's contacts mode (reading messages for names) and the
+// export of the found list to the files address books import.
+
+#include "common/desktop.hpp"
+#include "engine/job.hpp"
+#include "output/exportformat.hpp"
+#include "ui/mainwindow.hpp"
+#include "ui/qtstrings.hpp"
+#include "ui/resultlists.hpp"
+
+#include <QAction>
+#include <QLineEdit>
+#include <algorithm>
+#include <unordered_map>
+
+namespace pellacot {
+
+void TmainF::savemore() {
+    const std::string path = settingspath(programfolder_);
+    if (!savemoresettings(path, more_)) desktop_.showfailure("Unable to write to " + path);
+}
+
+void TmainF::ContactsMIClick() {
+    more_.contacts = ContactsMI->isChecked();
+    BodiesMI->setEnabled(more_.contacts);
+    setstatus(more_.contacts ? "Contacts: the next run reads the messages' From, To and Cc lines, with names"
+                             : "The next run takes every <address> in the file");
+    savemore();
+}
+
+void TmainF::BodiesMIClick() {
+    more_.bodies = BodiesMI->isChecked();
+    savemore();
+}
+
+void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
+    lastcontacts_ = std::move(contacts);
+    ExportMI->setEnabled(!results_->foundaddresses().empty());
+}
+
+// The found list as contacts, in the order it shows: what the run knew of
+// each address, and an address added later (Add anyway) on its own.
+std::vector<Contact> TmainF::foundcontacts() const {
+    std::unordered_map<std::string, const Contact*> known;
+    for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
+    std::vector<Contact> contacts;
+    for (const std::string& address : results_->foundaddresses()) {
+        const auto at = known.find(address);
+        if (at == known.end()) {
+            contacts.push_back(Contact{address, {}, 1, {}, {}});
+            known.emplace(address, nullptr);
+        } else if (at->second != nullptr) {
+            contacts.push_back(*at->second);
+            at->second = nullptr;  // each address once
+        }
+    }
+    return contacts;
+}
+
+void TmainF::ExportMIClick() {
+    const std::vector<Contact> contacts = foundcontacts();
+    if (contacts.empty()) {
+        setstatus("Nothing to export: the found list is empty");
+        return;
+    }
+    const auto formats = exportformats();
+    FileDialogRequest request;
+    request.title = "Export found as...";
+    request.initialfolder = settings.outputfolder;
+    for (const ExportFormat format : formats)
+        request.filters.emplace_back(exportfilter(format), "*" + std::string(exportextension(format)));
+    std::size_t preselect = 0;
+    if (const auto remembered = parseexportformat(more_.exportformat))
+        preselect = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), *remembered) -
+                                             formats.begin());
+    const auto choice = desktop_.savefile(request, preselect);
+    if (!choice) return;
+    const ExportFormat format = formats[std::min(choice->filter, formats.size() - 1)];
+    std::string path = choice->path;
+    if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += exportextension(format);
+
+    // The mailbox the list came from is never written over.
+    if (const auto refused = exportcontactsto(path, format, contacts, {ss(DBXE->text())})) {
+        if (refused->kind == ErrorKind::input)
+            desktop_.showplain(refused->message);
+        else
+            desktop_.showerror(refused->message);
+        return;
+    }
+    setstatus("Exported " + std::to_string(contacts.size()) + " contacts as " +
+              std::string(exportlabel(format)) + " to " + path);
+    more_.exportformat = std::string(exportformatname(format));
+    savemore();
+}
+
+}  // namespace pellacot

@@ -1,0 +1,100 @@
+// The window's contacts mode (Options > Contacts) and File > Export found as...
+
+#include "ui/windowfixture.hpp"
+
+#include <QCloseEvent>
+#include <QMenu>
+
+using namespace pellacot;
+using namespace pellacot::testing;
+
+namespace {
+
+const std::string mbox =
+    "From a@b Mon Jan  6 10:00:00 2003\n"
+    "From: \"Doe, John\" <John.Doe@Example.org>\n"
+    "To: ann@example.org\n"
+    "Message-ID: <id.1234@mailhost.example.net>\n"
+    "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+    "\n"
+    "text\n";
+
+class WindowContacts : public WindowTest {
+protected:
+    void run(const std::string& mailbox) {
+        edit("DBXE")->setText(qs(dir.write("mail.mbox", mailbox)));
+        desktop.answers.push_back(Answer::yes);  // the closing question
+        button("RunB")->click();
+    }
+    std::string settingsfile() const { return readbytes(dir.file("pellacot.ini")).value_or("<none>"); }
+};
+
+}  // namespace
+
+// Off (the default), a run is the byte scan and the settings file holds only
+// its six keys; on, the found list shows "Name <address>" and the choice is
+// kept in a section of its own, also after a restart.
+TEST_F(WindowContacts, TheOptionIsOffByDefaultAndRememberedInItsOwnSection) {
+    EXPECT_FALSE(action("ContactsMI")->isChecked());
+    EXPECT_FALSE(action("BodiesMI")->isEnabled());
+    run(mbox);
+    // The byte scan: every <address>, a Message-ID too, and no bare address.
+    EXPECT_EQ(texts(list("foundLB")),
+              (std::vector<std::string>{"john.doe@example.org", "id.1234@mailhost.example.net"}));
+    window->close();
+    EXPECT_EQ(settingsfile().find("Contacts"), std::string::npos) << settingsfile();
+    EXPECT_EQ(settingsfile().find("Export"), std::string::npos);
+
+    reopen();
+    action("ContactsMI")->trigger();
+    EXPECT_TRUE(action("BodiesMI")->isEnabled());
+    EXPECT_NE(settingsfile().find("[Contacts]\r\nRead=1\r\n"), std::string::npos) << settingsfile();
+    dir.write("Pellacot_Output.txt", "old");
+    desktop.answers.push_back(Answer::yes);  // replace the old output
+    run(mbox);
+    EXPECT_EQ(texts(list("foundLB")),
+              (std::vector<std::string>{"Doe, John <john.doe@example.org>", "ann@example.org"}));
+    EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
+              std::optional<std::string>("E-mail Address\r\njohn.doe@example.org\r\nann@example.org\r\n"));
+
+    window->close();
+    reopen();
+    EXPECT_TRUE(action("ContactsMI")->isChecked());
+    EXPECT_NE(settingsfile().find("[Locations]"), std::string::npos) << "the six keys are still there";
+}
+
+// File > Export found as...: the save dialog offers every format, the chosen
+// one writes the found list with the names the run knew, and is proposed the
+// next time; the mailbox is never written over.
+TEST_F(WindowContacts, ExportWritesTheFoundListInTheChosenFormat) {
+    EXPECT_FALSE(action("ExportMI")->isEnabled()) << "nothing found yet";
+    action("ContactsMI")->trigger();
+    run(mbox);
+    ASSERT_TRUE(action("ExportMI")->isEnabled());
+
+    const auto formats = exportformats();
+    const auto vcard = static_cast<std::size_t>(
+        std::find(formats.begin(), formats.end(), ExportFormat::vcard) - formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("people"), vcard});
+    action("ExportMI")->trigger();
+    ASSERT_EQ(desktop.saverequests.size(), 1u);
+    EXPECT_EQ(desktop.saverequests[0].first.filters.size(), formats.size());
+    const auto card = readbytes(dir.file("people.vcf"));
+    ASSERT_TRUE(card.has_value()) << "the format's extension is added to a bare name";
+    EXPECT_NE(card->find("FN:Doe\\, John\r\n"), std::string::npos) << *card;
+    EXPECT_NE(card->find("EMAIL;TYPE=INTERNET:ann@example.org"), std::string::npos);
+    EXPECT_NE(settingsfile().find("[Export]\r\nFormat=vcard\r\n"), std::string::npos);
+
+    // The mailbox itself is refused, and left as it was.
+    desktop.saves.push_back(SaveChoice{dir.file("mail.mbox"), 0});
+    action("ExportMI")->trigger();
+    EXPECT_EQ(desktop.saverequests.back().second, vcard) << "the last format is proposed";
+    EXPECT_EQ(readbytes(dir.file("mail.mbox")), std::optional<std::string>(mbox));
+    ASSERT_FALSE(desktop.boxes.empty());
+    EXPECT_EQ(desktop.boxes.back().text,
+              "The output-file is the dbx-file itself! Please choose another output-file.");
+
+    // Clear all: nothing left to export.
+    button("ClearoutputB")->click();
+    EXPECT_FALSE(action("ExportMI")->isEnabled());
+}
