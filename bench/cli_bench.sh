@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# pellacot-cli against ripgrep and grep doing the nearest thing they can (list
-# every <token> that looks like an address) on one page-cached mailbox, all in
-# this one run so that the ratios compare like with like.
+# pellacot-cli against ripgrep and against a bare read of the file, on two
+# page-cached mailboxes of about 1 GiB, every figure in this one run so that
+# the ratios compare like with like:
+#   real       copies of the real corpus as a .dbx (scripts/bigcorpus.sh)
+#   generated  the scanner benchmark's dense generated mailbox
+# For each: the byte scan with its default threads and with one, ripgrep
+# listing every <token> that looks like an address (piped into wc -l), and a
+# bare pass (read 4096-byte blocks, memchr for '<'); on the real mail also
+# contacts mode. It prints the ratios the goals are set in:
+#   byte scan / rg pipeline      <= 0.5
+#   byte scan / bare memchr pass <= 2
+#   contacts / byte scan         <= 3
+#   peak RSS of the byte scan    <  64 MiB
 #
-#   bench/cli_bench.sh [MAILBOX]
-# Without MAILBOX a mailbox of SIZE_MIB (default 1024) MiB is generated into a
-# fresh folder under /tmp, which is removed at the end. ROUNDS (default 3): best
-# of that many runs of each command. BUILD (default build-bench2): the Release
-# build folder, configured and built here.
-#
-# Each command runs under /usr/bin/time -f "%e %U %S %M": elapsed, user and
-# system cpu seconds, peak RSS in KiB. For a pipeline the peak is that of its
-# largest process. Needs the Debian packages time and ripgrep (installed with
-# apt-get when missing and running as root).
+#   bench/cli_bench.sh [ROUNDS]
+# ROUNDS (default 3): best of that many runs of each command, alternating.
+# BUILD (default build-bench2): the Release build folder, configured here.
+# Needs the Debian packages time and ripgrep (installed when missing, as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-size=${SIZE_MIB:-1024}
-rounds=${ROUNDS:-3}
+rounds=${1:-3}
 build=${BUILD:-build-bench2}
 
 missing=()
@@ -32,69 +35,68 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLACOT_BUILD_BENCH=ON \
-      -DPELLACOT_BUILD_TESTS=OFF >/dev/null
+      -DPELLACOT_BUILD_TESTS=OFF -DPELLACOT_BUILD_UI=OFF >/dev/null
 ninja -C "$build" pellacot-cli pellacot_scanbench >/dev/null
 cli=$PWD/$build/src/cli/pellacot-cli
+scanbench=$PWD/$build/bench/pellacot_scanbench
 
 work=$(mktemp -d /tmp/pellacot-clibench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-if [ $# -ge 1 ]; then
-    mailbox=$1
-else
-    # The scanner benchmark writes its generated mailbox into the folder given;
-    # one pass over it alone is the cheapest way to get the file.
-    "$PWD/$build/bench/pellacot_scanbench" --size "$size" --workdir "$work" --only reference --rounds 1 >/dev/null
-    mailbox=$work/generated-${size}MiB.dbx
-fi
-[ -s "$mailbox" ] || { echo "no mailbox: $mailbox" >&2; exit 1; }
-cat "$mailbox" >/dev/null  # into the page cache
+real=$(scripts/bigcorpus.sh)
+# The scanner benchmark writes its generated mailbox into the folder given.
+"$scanbench" --size 1024 --workdir "$work" --only reference --rounds 1 >/dev/null
+generated=$work/generated-1024MiB.dbx
 
 pattern='<[A-Za-z0-9._@-]+>'
-out=$work/x.txt
+out=$work/out.txt
 q() { printf '%q' "$1"; }
-declare -A commands=(
-    [pellacot-cli]="$(q "$cli") -q -y -o $(q "$out") $(q "$mailbox")"
-    [rg]="rg -a -o '$pattern' $(q "$mailbox") | wc -l"
-    [grep]="LC_ALL=C grep -aoE '$pattern' $(q "$mailbox") | wc -l"
-)
-order=(pellacot-cli rg grep)
-declare -A best cpu peak result
+declare -A best peak
 
-echo "mailbox  $mailbox ($(stat -c %s "$mailbox") bytes), best of $rounds rounds, alternating"
-echo "load     $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (at the start)"
-for ((round = 1; round <= rounds; ++round)); do
-    for name in "${order[@]}"; do
-        /usr/bin/time -f "%e %U %S %M" -o "$work/time" bash -c "${commands[$name]}" >"$work/stdout"
-        read -r elapsed user system kib <"$work/time"
-        total=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
-        if [ -z "${best[$name]:-}" ] || awk -v a="$elapsed" -v b="${best[$name]}" 'BEGIN { exit !(a < b) }'; then
-            best[$name]=$elapsed
+# Runs a command ROUNDS times (alternating with the others of its file);
+# keeps the best elapsed time and the largest peak RSS.
+measure() {
+    local key=$1 command=$2 elapsed kib
+    /usr/bin/time -f "%e %M" -o "$work/time" bash -c "$command" >/dev/null
+    read -r elapsed kib <"$work/time"
+    if [ -z "${best[$key]:-}" ] || awk -v a="$elapsed" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+        best[$key]=$elapsed
+    fi
+    if [ -z "${peak[$key]:-}" ] || [ "$kib" -gt "${peak[$key]}" ]; then peak[$key]=$kib; fi
+}
+
+echo "load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (at the start); best of $rounds rounds"
+for name in real generated; do
+    file=${!name}
+    cat "$file" >/dev/null  # into the page cache
+    echo "$name: $file ($(stat -c %s "$file") bytes)"
+    for ((round = 1; round <= rounds; ++round)); do
+        measure "$name/bytes" "$(q "$cli") -q -y -o $(q "$out") $(q "$file")"
+        measure "$name/bytes-j1" "$(q "$cli") -q -y -j1 -o $(q "$out") $(q "$file")"
+        measure "$name/rg" "rg -a -o '$pattern' $(q "$file") | wc -l"
+        measure "$name/bare" "$(q "$scanbench") --mailbox $(q "$file") --only reference --rounds 1"
+        if [ "$name" = real ]; then
+            measure "$name/contacts" "$(q "$cli") -q -y -c -o $(q "$out") $(q "$file")"
+            measure "$name/contacts-j1" "$(q "$cli") -q -y -c -j1 -o $(q "$out") $(q "$file")"
         fi
-        if [ -z "${cpu[$name]:-}" ] || awk -v a="$total" -v b="${cpu[$name]}" 'BEGIN { exit !(a < b) }'; then
-            cpu[$name]=$total
-        fi
-        if [ -z "${peak[$name]:-}" ] || [ "$kib" -gt "${peak[$name]}" ]; then peak[$name]=$kib; fi
-        if [ "$name" = pellacot-cli ]; then
-            result[$name]="$(($(wc -l <"$out") - 1)) addresses kept (doubles and longer than 35 left out)"
-        else
-            result[$name]="$(tr -d ' ' <"$work/stdout") <tokens> listed"
-        fi
-        printf 'round %d  %-13s %6.2f s elapsed  %6.2f s cpu  %7.1f MiB\n' "$round" "$name" "$elapsed" "$total" \
-            "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
     done
 done
-echo "load     $(cut -d' ' -f1-3 /proc/loadavg) (at the end)"
+echo "load $(cut -d' ' -f1-3 /proc/loadavg) (at the end)"
 echo
-printf '%-13s %10s %10s %12s   %s\n' command elapsed cpu "peak RSS" output
-for name in "${order[@]}"; do
-    printf '%-13s %8.2f s %8.2f s %8.1f MiB   %s\n' "$name" "${best[$name]}" "${cpu[$name]}" \
-        "$(awk -v k="${peak[$name]}" 'BEGIN { print k / 1024 }')" "${result[$name]}"
+
+printf '%-22s %9s %10s\n' command elapsed "peak RSS"
+for key in real/bytes real/bytes-j1 real/contacts real/contacts-j1 real/rg real/bare \
+           generated/bytes generated/bytes-j1 generated/rg generated/bare; do
+    printf '%-22s %7.2f s %7.1f MiB\n' "$key" "${best[$key]}" "$(awk -v k="${peak[$key]}" 'BEGIN { print k / 1024 }')"
 done
 echo "(rg maps the file into memory: its peak RSS counts the mailbox's cached pages)"
 echo
-awk -v c="${best[pellacot-cli]}" -v r="${best[rg]}" -v g="${best[grep]}" \
-    -v cc="${cpu[pellacot-cli]}" -v rc="${cpu[rg]}" -v gc="${cpu[grep]}" -v m="${peak[pellacot-cli]}" 'BEGIN {
-    printf "pellacot-cli / rg    %.2f elapsed, %.2f cpu (goal <= 0.50)\n", c / r, (rc > 0 ? cc / rc : 0)
-    printf "pellacot-cli / grep  %.2f elapsed, %.2f cpu\n", c / g, (gc > 0 ? cc / gc : 0)
-    printf "pellacot-cli peak RSS %.1f MiB (goal < 64 MiB)\n", m / 1024
-}'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+for name in real generated; do
+    echo "$name:"
+    echo "  byte scan / rg pipeline      $(ratio "${best[$name/bytes]}" "${best[$name/rg]}")  (one thread $(ratio "${best[$name/bytes-j1]}" "${best[$name/rg]}"); goal <= 0.50)"
+    echo "  byte scan / bare memchr pass $(ratio "${best[$name/bytes]}" "${best[$name/bare]}")  (one thread $(ratio "${best[$name/bytes-j1]}" "${best[$name/bare]}"); goal <= 2)"
+    echo "  byte scan peak RSS           $(awk -v k="${peak[$name/bytes]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB (goal < 64)"
+done
+echo "real:"
+echo "  contacts / byte scan         $(ratio "${best[real/contacts]}" "${best[real/bytes]}")  (one thread each $(ratio "${best[real/contacts-j1]}" "${best[real/bytes-j1]}"); goal <= 3)"
+echo "  contacts peak RSS            $(awk -v k="${peak[real/contacts]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
