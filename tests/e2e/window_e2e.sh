@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real pellacot in Xvfb twice: once to close it with Escape, once
-# to harvest a generated mailbox by typing into the window, and checks the
-# exit status, the settings file and the output file's bytes.
+# Starts the real pellacot in Xvfb three times: to close it with Escape, to
+# harvest a generated mailbox by typing into the window, and to stop a long
+# run with SIGTERM (as a logout does); checks the exit status, the settings
+# file, the temporary file and the output file's bytes.
 set -euo pipefail
 program=$1
 
@@ -62,6 +63,27 @@ inner() {
     cmp -s Pellacot_Output.txt expected.txt || { echo "unexpected output:"; od -c Pellacot_Output.txt; return 1; }
     grep -q "mail.dbx" dbx.his || { echo "mailbox not in the history" >&2; return 1; }
     echo "harvest: output file as expected"
+
+    # 3. SIGTERM during a run acts as the close box: the run is cancelled, the
+    #    settings saved, the temporary file removed, and the program ends with 0.
+    seq 1 1500000 | sed 's/.*/<user&@example.org> some text/' > big.dbx
+    rm -f pellacot.ini Pellacot_Output.txt
+    start
+    xdotool windowfocus --sync "$wid"
+    sleep 0.3
+    xdotool type --delay 5 "$work/big.dbx"
+    key "$wid" ctrl+Tab
+    sleep 0.3
+    key "$wid" alt+r
+    for _ in $(seq 1 300); do [ -e autoremove.tmp ] && break; sleep 0.05; done
+    [ -e autoremove.tmp ] || { echo "the run did not start" >&2; return 1; }
+    kill -TERM "$pid"
+    waitexit "$pid" || { echo "SIGTERM: exit status not 0" >&2; return 1; }
+    [ ! -e autoremove.tmp ] || { echo "SIGTERM left the temporary file" >&2; return 1; }
+    grep -q '^Separator=13&10' pellacot.ini || { echo "SIGTERM: settings not saved" >&2; return 1; }
+    [ "$(tail -c 2 Pellacot_Output.txt | od -An -c | tr -d ' ')" = '\r\n' ] ||
+        { echo "SIGTERM: the output does not end on a whole line" >&2; return 1; }
+    echo "sigterm: run cancelled, settings saved, exit 0"
 }
 work=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
