@@ -112,7 +112,9 @@ bool rewriteinplace(const std::string& path, std::string_view bytes) {
     const int fd = openregular(path, O_WRONLY, Links::follow, st);
     if (fd < 0) return false;
     if (!bytes.empty() && ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size())) != 0) {
-        (void)::ftruncate(fd, st.st_size);  // a failed reservation may have grown the file
+        // A failed reservation may have grown the file; nothing more can be done if this fails too.
+        if (::ftruncate(fd, st.st_size) != 0) {
+        }
         ::close(fd);
         return false;
     }
@@ -225,7 +227,8 @@ bool replacefile(const std::string& path, std::string_view bytes) {
         struct stat now {};
         if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
             ::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            }  // the group where we may give it; else the folder's
         // After the owner: a change of owner clears the set-id bits.
         (void)::fchmod(fd, old.st_mode & 07777);
     }
@@ -337,7 +340,8 @@ bool FileAppender::append(std::string_view bytes) {
     if (written == bytes.size()) return true;
     // No fragment of a line stays at the end of the file.
     if (written > 0 && ::fstat(fd_, &st) == 0 && st.st_size >= static_cast<off_t>(written))
-        (void)::ftruncate(fd_, st.st_size - static_cast<off_t>(written));
+        if (::ftruncate(fd_, st.st_size - static_cast<off_t>(written)) != 0) {
+        }  // the write already failed; its report stands
     return false;
 }
 

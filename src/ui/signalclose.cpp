@@ -18,7 +18,9 @@ int signalpipe[2] = {-1, -1};
 extern "C" void onclosesignal(int signal) {
     const int saved = errno;
     const char byte = static_cast<char>(signal);
-    (void)::write(signalpipe[1], &byte, 1);
+    // A full pipe already holds a byte to wake the window: losing this one is harmless.
+    if (::write(signalpipe[1], &byte, 1) < 0) {
+    }
     errno = saved;
 }
 

@@ -138,6 +138,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
             result.outcome = RunOutcome::cancelled;
             break;
         case HarvestOutcome::failed:
+        case HarvestOutcome::readergone:  // only standard output has a reader; a window writes files
             result.outcome = RunOutcome::failed;
             break;
     }

@@ -312,7 +312,9 @@ TEST_F(ScannerTest, LargeReadsHandOutWhatBlockReadsDo) {
             EXPECT_EQ(large.positions, blocks.positions);
             EXPECT_EQ(large.pumps, blocks.pumps);
         }
-        if (c.failoffset > 0) EXPECT_FALSE(blocks.tokens.empty());
+        if (c.failoffset > 0) {
+            EXPECT_FALSE(blocks.tokens.empty());
+        }
     }
 }
 

@@ -123,8 +123,12 @@ TEST_P(AppendAfterChange, NoByteGoesToAFileTheUserNoLongerSees) {
         struct stat st {};
         const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         EXPECT_EQ(regular, c.atpath.has_value()) << "a file was made at the path, or lost";
-        if (regular && c.atpath) EXPECT_TRUE(samebytes(filebytes(path), *c.atpath));
-        if (c.other != nullptr) EXPECT_TRUE(samebytes(filebytes(dir.file(c.other)), c.otherbytes)) << c.other;
+        if (regular && c.atpath) {
+            EXPECT_TRUE(samebytes(filebytes(path), *c.atpath));
+        }
+        if (c.other != nullptr) {
+            EXPECT_TRUE(samebytes(filebytes(dir.file(c.other)), c.otherbytes)) << c.other;
+        }
         ::alarm(0);
     });
 }
@@ -197,7 +201,9 @@ TEST_P(TemporaryName, IsMadeOrTakenOverOnlyWhenItIsOurs) {
             EXPECT_FALSE(temporary.isopen());
             EXPECT_EQ(::lstat(path.c_str(), &after) == 0, existed);
             EXPECT_EQ(after.st_mode, before.st_mode) << "what was there was changed";
-            if (exists(dir.file("victim"))) EXPECT_EQ(filebytes(dir.file("victim")), "victim\r\n");
+            if (exists(dir.file("victim"))) {
+                EXPECT_EQ(filebytes(dir.file("victim")), "victim\r\n");
+            }
             EXPECT_FALSE(exists(dir.file("nowhere"))) << "a link was followed";
         }
         EXPECT_TRUE(temporary.close());
@@ -248,7 +254,9 @@ TEST(ReliabilitySettingsNul, EndsTheValueAndEveryCloseStillWrites) {
         const std::string text = filebytes(ini);
         const bool own = text.find("Mine=a") != std::string::npos;
         EXPECT_EQ(text.find('\0') != std::string::npos, own) << ::testing::PrintToString(text);
-        if (own) EXPECT_NE(text.find("Mine=a\0b\r\n"s), std::string::npos);
+        if (own) {
+            EXPECT_NE(text.find("Mine=a\0b\r\n"s), std::string::npos);
+        }
     }
 
     // A value handed over with a byte 0 is written up to it.

@@ -176,7 +176,9 @@ TEST_P(WriteTarget, IsRefusedAtOnceAndLeftAlone) {
         ::alarm(alarmseconds);  // a write that waits ends the child with SIGALRM
         const std::string path = dir.file(w.file);
         const int reader = place(target, path);
-        if (target == Target::fifowithreader) ASSERT_GE(reader, 0);
+        if (target == Target::fifowithreader) {
+            ASSERT_GE(reader, 0);
+        }
 
         EXPECT_EQ(w.write(dir.path(), path), w.expected(path));
 
