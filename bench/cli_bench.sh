@@ -6,7 +6,8 @@
 #   generated  the scanner benchmark's dense generated mailbox
 # For each: the byte scan with its default threads and with one, ripgrep
 # listing every <token> that looks like an address (piped into wc -l), and a
-# bare pass (read 4096-byte blocks, memchr for '<'); on the real mail also
+# bare pass (read 4096-byte blocks, memchr for '<', timed in its process);
+# on the real mail also
 # contacts mode. It prints the ratios the goals are set in:
 #   byte scan / rg pipeline      <= 0.5
 #   byte scan / bare memchr pass <= 2
@@ -73,7 +74,13 @@ for name in real generated; do
         measure "$name/bytes" "$(q "$cli") -q -y -o $(q "$out") $(q "$file")"
         measure "$name/bytes-j1" "$(q "$cli") -q -y -j1 -o $(q "$out") $(q "$file")"
         measure "$name/rg" "rg -a -o '$pattern' $(q "$file") | wc -l"
-        measure "$name/bare" "$(q "$scanbench") --mailbox $(q "$file") --only reference --rounds 1"
+        # The bare pass is timed inside its process, after a warm-up pass.
+        mbs=$("$scanbench" --mailbox "$file" --only reference --rounds 1 | awk '{ print $2 }')
+        seconds=$(awk -v b="$(stat -c %s "$file")" -v r="$mbs" 'BEGIN { printf "%.3f", b / 1e6 / r }')
+        if [ -z "${best[$name/bare]:-}" ] || awk -v a="$seconds" -v b="${best[$name/bare]}" 'BEGIN { exit !(a < b) }'; then
+            best[$name/bare]=$seconds
+        fi
+        peak[$name/bare]=0
         if [ "$name" = real ]; then
             measure "$name/contacts" "$(q "$cli") -q -y -c -o $(q "$out") $(q "$file")"
             measure "$name/contacts-j1" "$(q "$cli") -q -y -c -j1 -o $(q "$out") $(q "$file")"

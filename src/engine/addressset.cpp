@@ -1,22 +1,43 @@
 #include "engine/addressset.hpp"
 
+#include <cstring>
+
 namespace pellacot {
 
+namespace {
+
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+}  // namespace
+
 std::uint32_t AddressSet::hashof(std::string_view s) {
-    // FNV-1a: short keys, cheap and well spread over the low bits.
-    std::uint32_t h = 2166136261u;
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    // Eight bytes a step, each folded in with a 128-bit multiply: addresses
+    // are a few dozen bytes, and a byte-by-byte hash was a tenth of a run.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        h = mix(h ^ word, 0xA0761D6478BD642Full);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, s.data() + i, s.size() - i);
+    h = mix(h ^ last, 0xE7037ED1A0B428DBull);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 std::size_t AddressSet::find(std::string_view address, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
+        const std::uint64_t slot = slots_[i];
         if (slot == 0) return i;
-        const Entry& e = entries_[slot - 1];
-        if (e.hash == hash && e.length == address.size() &&
-            std::string_view(texts_).substr(e.offset, e.length) == address)
+        // The slot holds the hash: only a likely match touches the entry and its text.
+        if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
+        const Entry& e = entries_[static_cast<std::uint32_t>(slot) - 1];
+        if (e.length == address.size() && std::string_view(texts_).substr(e.offset, e.length) == address)
             return i;
     }
 }
@@ -32,7 +53,7 @@ void AddressSet::insert(std::string_view address) {
     if (slots_[i] != 0) return;
     entries_.push_back({texts_.size(), static_cast<std::uint32_t>(address.size()), hash});
     texts_.append(address);
-    slots_[i] = static_cast<std::uint32_t>(entries_.size());
+    slots_[i] = (static_cast<std::uint64_t>(hash) << 32) | entries_.size();
 }
 
 void AddressSet::grow() {
@@ -41,7 +62,7 @@ void AddressSet::grow() {
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         std::size_t i = entries_[n].hash & mask;
         while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = static_cast<std::uint32_t>(n + 1);
+        slots_[i] = (static_cast<std::uint64_t>(entries_[n].hash) << 32) | (n + 1);
     }
 }
 

@@ -31,7 +31,8 @@ private:
 
     std::string texts_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_;  // 0 = empty, else index into entries_ + 1
+    // 0 = empty, else the hash in the high half and the index into entries_ + 1 in the low.
+    std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace pellacot
