@@ -182,17 +182,7 @@ bool DbxSource::readinfo(std::uint32_t offset, std::uint32_t& firstblock) {
 bool DbxSource::collect(const char* data, std::size_t n) {
     if (!collecting_) return false;
     text_.append(data, n);
-    if (options_.headersonly) {
-        const std::size_t end = findheaderend(text_, resume_);
-        if (end != std::string::npos && end <= maxheaderbytes) {
-            text_.resize(end);
-            collecting_ = false;
-        } else if (end != std::string::npos || text_.size() > maxheaderbytes) {
-            text_.resize(maxheaderbytes);
-            collecting_ = false;
-            cut_ = true;
-        }
-    }
+    if (options_.headersonly && endatheader(text_, resume_, maxheaderbytes, cut_)) collecting_ = false;
     return true;
 }
 

@@ -54,17 +54,7 @@ void MboxSource::keep(std::size_t from, std::size_t to) {
     if (from < to) messagebytes_ += to - from;
     if (!collecting_ || from >= to) return;
     text_.append(buffer_.data() + from, to - from);
-    if (options_.headersonly) {
-        const std::size_t end = findheaderend(text_, resume_);
-        if (end != std::string::npos && end <= maxheaderbytes) {
-            text_.resize(end);
-            collecting_ = false;
-        } else if (end != std::string::npos || text_.size() > maxheaderbytes) {
-            text_.resize(maxheaderbytes);
-            collecting_ = false;
-            cut_ = true;
-        }
-    }
+    if (options_.headersonly && endatheader(text_, resume_, maxheaderbytes, cut_)) collecting_ = false;
 }
 
 // Consumes the line at begin_ (the "From " line), however long it is.

@@ -5,6 +5,7 @@
 #include "common/paths.hpp"
 #include "settings/profile.hpp"
 #include "settings/settings.hpp"
+#include "support/savedenv.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,10 @@
 #include <string>
 
 using namespace pellacot;
+using pellacot::testing::SavedEnv;
 using pellacot::testing::TempFolder;
 
 namespace {
-
-// Keeps an environment variable as it was before the test.
-class SavedEnv {
-public:
-    explicit SavedEnv(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) value_ = value;
-    }
-    ~SavedEnv() {
-        if (value_)
-            ::setenv(name_, value_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    SavedEnv(const SavedEnv&) = delete;
-    SavedEnv& operator=(const SavedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> value_;
-};
 
 // ---------------------------------------------------------------------------
 // The manual
@@ -313,7 +295,8 @@ TEST_F(ProgramFoldersForTest, PortableCopyKeepsEverythingBesideItself) {
     TempFolder portable;
     const ProgramFolders folders = programfoldersfor(portable.path());
     EXPECT_EQ(folders, (ProgramFolders{portable.path(), portable.path(), true}));
-    EXPECT_EQ(pathkind(home.file(".config/pellacot")), PathKind::missing);  // nothing made in the configuration folder
+    EXPECT_EQ(pathkind(home.file(".config/pellacot")),
+              PathKind::missing);  // nothing made in the configuration folder
 
     setdefaultoutputfolder(folders.outputfolder);
     const Settings s = defaultsettings(folders.programfolder);

@@ -3,6 +3,7 @@
 #include "common/paths.hpp"
 #include "common/textfile.hpp"
 #include "settings/profile.hpp"
+#include "support/savedenv.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace pellacot {
 namespace {
 
+using testing::SavedEnv;
 using testing::TempFolder;
 
 class SettingsTest : public ::testing::Test {
@@ -139,24 +141,6 @@ TEST(SettingsPaths, SettingsFileAndExecutableFolder) {
     EXPECT_EQ(executablefolderof("/opt/pellacot/pellacot"), "/opt/pellacot");
     EXPECT_EQ(executablefolderof("/pellacot"), "/");
 }
-
-// Keeps an environment variable as it was before the test.
-class SavedEnv {
-public:
-    explicit SavedEnv(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) value_ = value;
-    }
-    ~SavedEnv() {
-        if (value_)
-            ::setenv(name_, value_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> value_;
-};
 
 class ProgramFolderTest : public ::testing::Test {
 protected:
