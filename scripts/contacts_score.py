@@ -81,12 +81,12 @@ def message_addresses(raw):
                 continue
             for a in addresses:
                 try:
-                    spec = a.addr_spec
+                    addr = a.addr_spec
                 except Exception:
                     continue
-                if not valid(spec):
+                if not valid(addr):
                     continue
-                found.append((spec.lower(), tidy(a.display_name, spec)))
+                found.append((addr.lower(), tidy(a.display_name, addr)))
     date = None
     dates = [v for n, v in raw_items if n.lower() == 'date']
     if dates:

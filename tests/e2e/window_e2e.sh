@@ -85,15 +85,5 @@ inner() {
         { echo "SIGTERM: the output does not end on a whole line" >&2; return 1; }
     echo "sigterm: run cancelled, settings saved, exit 0"
 }
-work=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
-cleanup() {
-    stopxvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# The program keeps its settings beside itself when that folder is writable.
-cp "$program" "$work/pellacot"
-unset QT_QPA_PLATFORM
-startxvfb
-inner
+runinxvfb "$program" inner

@@ -69,14 +69,5 @@ inner() {
     grep -q '^Separator=13&10' pellacot.ini || { echo "settings file not written" >&2; return 1; }
     echo "menus: Escape with nothing open closes the window, exit 0"
 }
-work=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
-cleanup() {
-    stopxvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$program" "$work/pellacot"
-unset QT_QPA_PLATFORM
-XVFB_SCREEN=1280x900x24 startxvfb
-inner
+XVFB_SCREEN=1280x900x24 runinxvfb "$program" inner

@@ -45,14 +45,5 @@ inner() {
         wait "$pid"
     done
 }
-work=$(mktemp -d)
 source "$(dirname "$0")/xvfb.sh"
-cleanup() {
-    stopxvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$program" "$work/pellacot"
-unset QT_QPA_PLATFORM
-XVFB_SCREEN=${screenwidth}x${screenheight}x24 startxvfb
-inner
+XVFB_SCREEN=${screenwidth}x${screenheight}x24 runinxvfb "$program" inner

@@ -31,3 +31,15 @@ stopxvfb() {
     xvfbpid=
     return 0
 }
+
+# Runs the function named $2 in a fresh folder ($work) holding a copy of the
+# program $1 (which then keeps its settings beside itself), on a server of
+# its own; the folder and the server go when the script ends.
+runinxvfb() {
+    work=$(mktemp -d)
+    trap 'stopxvfb; rm -rf "$work"' EXIT
+    cp "$1" "$work/pellacot"
+    unset QT_QPA_PLATFORM
+    startxvfb
+    "$2"
+}

@@ -363,8 +363,8 @@ class Completions(unittest.TestCase):
 
         with open(ZSH_COMPLETION, encoding="utf-8") as f:
             zsh = f.read()
-        specs = re.findall(r"^\s*'(?:\([^)]*\))?\*?(--?[\w-]+)|\{(-\w)[+=]?,(--[\w-]+)=?\}", zsh, re.M)
-        zsh_names = {name for spec in specs for name in spec if name}
+        declared = re.findall(r"^\s*'(?:\([^)]*\))?\*?(--?[\w-]+)|\{(-\w)[+=]?,(--[\w-]+)=?\}", zsh, re.M)
+        zsh_names = {name for names in declared for name in names if name}
         self.assertEqual(zsh_names, CLI_OPTION_NAMES)
 
         with open(FISH_COMPLETION, encoding="utf-8") as f:
