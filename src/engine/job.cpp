@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -29,45 +28,6 @@
 namespace pellacot {
 
 namespace {
-
-// What names a file for the same-file refusals: the file itself when it
-// exists, else the folder it would be created in and its name there.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string name;  // only for a file that does not exist yet
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityof(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
-    std::string folder = folderpart(path);
-    if (folder.empty()) folder = ".";
-    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, filenamepart(path)};
-}
-
-// A standard stream redirected to or from a file names that file; a pipe or
-// a terminal names nothing another path could name.
-std::optional<FileIdentity> identityofstream(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, {}};
-}
-
-bool sameidentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
-    return a && b && *a == *b;
-}
-
-bool isregularfile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
 
 class Job : public ScanSink {
 public:
@@ -485,155 +445,8 @@ HarvestResult Job::run() {
 }
 
 }  // namespace
-
-std::string temporarypathof(const HarvestRequest& request) {
-    if (request.temporaryfolder.empty()) return {};
-    return joinpath(request.temporaryfolder, temporaryname);
-}
-
-std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
-    if (!parseseparator(request.separatorcode))
-        return inputerror("Malformed separator code \"" + cuttext(request.separatorcode) +
-                          "\": give one or two decimal character codes, like 44 or 13&10");
-    if (request.mailboxes.empty() || std::any_of(request.mailboxes.begin(), request.mailboxes.end(),
-                                                 [](const std::string& m) { return m.empty(); }))
-        return inputerror("You forgot to give a dbx-file... please check input!");
-    const auto isstream = [&](const std::string& path) {
-        return request.standardstreams && path == standardstream;
-    };
-    for (const std::string& mailbox : request.mailboxes)
-        if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file &&
-            !(request.mode == HarvestMode::contacts && pathkind(mailbox) == PathKind::folder)) {
-            HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
-            error.mailbox = mailbox;
-            return error;
-        }
-    const std::string& output = request.outputpath;
-    if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
-
-    // Writing the output, excluded or temporary file over a file the run
-    // reads, or one over another, would destroy the user's file.
-    std::vector<std::optional<FileIdentity>> readfiles;
-    for (const std::string& mailbox : request.mailboxes)
-        readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
-    const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
-    for (const auto& mailbox : readfiles)
-        if (sameidentity(outputid, mailbox))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
-    for (const std::string& path : request.protectedpaths)
-        if (sameidentity(outputid, identityof(path)))
-            return inputerror("The output-file is the filter-file " + path +
-                              "! Please choose another output-file.");
-
-    const std::string temporary = temporarypathof(request);
-    if (!temporary.empty()) {
-        const auto temporaryid = identityof(temporary);
-        bool clash = sameidentity(temporaryid, outputid);
-        for (const auto& mailbox : readfiles) clash = clash || sameidentity(temporaryid, mailbox);
-        for (const std::string& path : request.protectedpaths)
-            clash = clash || sameidentity(temporaryid, identityof(path));
-        if (request.excludedpath)
-            clash = clash || sameidentity(temporaryid, identityof(*request.excludedpath));
-        if (clash)
-            return inputerror("The file " + temporary +
-                              " is needed as temporary file during a run! Please choose another file.");
-    }
-
-    if (request.excludedpath) {
-        const std::string& excluded = *request.excludedpath;
-        const auto excludedid = identityof(excluded);
-        bool clash = sameidentity(excludedid, outputid);
-        for (const auto& mailbox : readfiles) clash = clash || sameidentity(excludedid, mailbox);
-        for (const std::string& path : request.protectedpaths)
-            clash = clash || sameidentity(excludedid, identityof(path));
-        if (clash)
-            return inputerror("The file for the excluded addresses " + excluded +
-                              " is a file this run reads or writes! Please choose another file.");
-    }
-
-    // A device or a pipe might never take the bytes (or wait for ever), and a
-    // folder cannot take them at all.
-    if (!isstream(output) && pathkind(output) != PathKind::missing) {
-        if (!isregularfile(output))
-            return HarvestError{ErrorKind::failure,
-                                "Error: Unable to write to output-file: " + output +
-                                    "... please enter a valid path... see input data!",
-                                {}};
-        if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
-    }
-    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing) {
-        const std::string& excluded = *request.excludedpath;
-        if (!isregularfile(excluded))
-            return HarvestError{
-                ErrorKind::failure, "Unable to write to " + excluded + ": it is no regular file", {}};
-        if (!request.overwrite) return inputerror(excluded + " already exists; give -y to overwrite it");
-    }
-
-    if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
-        return inputerror("The length limit \"" + cuttext(request.filter.longerthan) +
-                          "\" is not a whole number... please check the exclude filter!");
-    return std::nullopt;
-}
-
 HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events) {
     return Job(request, events).run();
-}
-
-std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
-                                                        HarvestError& error) {
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        const PathKind kind = pathkind(arg);
-        if (kind == PathKind::missing) {
-            error = inputerror("DBX-file does not exist!??? Please check input data");
-            error.mailbox = arg;
-            return std::nullopt;
-        }
-        if (kind == PathKind::file) {
-            files.push_back(arg);
-            continue;
-        }
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(arg, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() >= 4 && equalsnocase(std::string_view(name).substr(name.size() - 4), ".dbx") &&
-                entry.is_regular_file(ec))
-                names.push_back(name);
-        }
-        if (ec) {
-            error = {ErrorKind::failure, "Cannot read folder " + arg, {}};
-            return std::nullopt;
-        }
-        if (names.empty()) {
-            error = inputerror("No .dbx files in folder " + arg);
-            return std::nullopt;
-        }
-        std::sort(names.begin(), names.end());
-        for (const auto& name : names) files.push_back(joinpath(arg, name));
-    }
-    return files;
-}
-
-std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
-                                             const std::vector<Contact>& contacts,
-                                             const std::vector<std::string>& readfiles) {
-    if (path.empty()) return inputerror("You forgot to give an output-file... please check input data!");
-    const auto target = identityof(path);
-    for (const std::string& file : readfiles)
-        if (sameidentity(target, identityof(file)))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
-    if (pathkind(path) != PathKind::missing && !isregularfile(path))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... please enter a valid path... see input data!",
-                            {}};
-    if (!replacefile(path, exportcontacts(format, contacts)))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... probably out of diskspace or read-only folder.",
-                            {}};
-    return std::nullopt;
 }
 
 std::string elapsedtext(std::int64_t m) {
