@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     // there; an installed one uses the user's configuration folder and
     // proposes output files in the documents folder.
     const pellacot::ProgramFolders folders = pellacot::programfoldersfor(executablefolder);
-    pellacot::setdefaultoutputfolder(folders.outputfolder);
 
     pellacot::QtDesktop desktop;
-    pellacot::TmainF window(folders.programfolder, pellacot::helpfolderfor(executablefolder), desktop);
+    pellacot::TmainF window(folders.programfolder, pellacot::helpfolderfor(executablefolder), desktop,
+                            folders.outputfolder);
     desktop.setowner(&window);
     window.createdialogs();
     pellacot::closeonsignals(&window);

@@ -2,6 +2,7 @@
 
 #include "common/paths.hpp"
 #include "common/strings.hpp"
+#include "common/textfile.hpp"
 #include "settings/profile.hpp"
 
 #include <pwd.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -79,11 +79,6 @@ void makefolders(const std::string& folder) {
     }
 }
 
-std::optional<std::string>& registereddefaultoutputfolder() {
-    static std::optional<std::string> folder;
-    return folder;
-}
-
 // The first line of text, without its line end (CR LF, LF or CR); text is
 // advanced past it.
 std::string_view takeline(std::string_view& text) {
@@ -102,28 +97,19 @@ void skipblanks(std::string_view& text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
 }
 
-std::optional<std::string> readwholefile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
-Settings defaultsettings(const std::string& programfolder) {
+Settings defaultsettings(const std::string& programfolder, const std::optional<std::string>& outputfolder) {
     Settings s;
     s.programfolder = programfolder;
     s.filterfolder = programfolder;
-    s.outputfolder = registereddefaultoutputfolder().value_or(programfolder);
+    s.outputfolder = outputfolder.value_or(programfolder);
     return s;
 }
 
-void setdefaultoutputfolder(std::optional<std::string> folder) {
-    registereddefaultoutputfolder() = std::move(folder);
-}
-
-Settings loadsettings(const std::string& inipath, const std::string& programfolder) {
-    Settings s = defaultsettings(programfolder);
+Settings loadsettings(const std::string& inipath, const std::string& programfolder,
+                      const std::optional<std::string>& outputfolder) {
+    Settings s = defaultsettings(programfolder, outputfolder);
     for (const SettingsEntry& entry : settingsentries)
         entry.set(s, readprofilestring(inipath, entry.section, entry.key, entry.get(s)));
     return s;

@@ -32,21 +32,20 @@ struct Settings {
 };
 
 // The values a first start uses: no DBX folder, the filter folder in the
-// program folder, the output folder set by setdefaultoutputfolder (else the
-// program folder too), text output with header, CR LF between addresses.
-Settings defaultsettings(const std::string& programfolder);
-
-// The output folder that defaultsettings proposes from now on; nullopt (as
-// at start) gives back the program folder. main sets it once at start from
-// programfoldersfor(), before the window loads its settings.
-void setdefaultoutputfolder(std::optional<std::string> folder);
+// program folder, the output folder given (programfoldersfor() chooses it;
+// without one, the program folder too), text output with header, CR LF
+// between addresses.
+Settings defaultsettings(const std::string& programfolder,
+                         const std::optional<std::string>& outputfolder = std::nullopt);
 
 // Reads the settings file in the order Dbx, Filter, Output, Txt, Header,
 // Separator. A missing file or key gives the default; a key present with an
 // empty value gives the empty text. Texts are taken verbatim. A flag is a
 // whole number (decimal, or hexadecimal after "0x" or "$"), on when not 0;
 // a value that is not such a number gives the default.
-Settings loadsettings(const std::string& inipath, const std::string& programfolder);
+// outputfolder: the default output folder, as for defaultsettings.
+Settings loadsettings(const std::string& inipath, const std::string& programfolder,
+                      const std::optional<std::string>& outputfolder = std::nullopt);
 
 // The outcome of writing the settings file. Writing stops at the first value
 // that cannot be written; that one and the values after it stay as they were.

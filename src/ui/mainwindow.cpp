@@ -46,7 +46,8 @@ const QSize designedminimum(640, 476);
 
 }  // namespace
 
-TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& desktop, QWidget* parent)
+TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& desktop,
+               std::optional<std::string> outputfolder, QWidget* parent)
     : QMainWindow(parent),
       realdesktop_(desktop),
       desktop_(desktop,
@@ -54,7 +55,8 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
                    if (results_ != nullptr) results_->flush();
                }),
       programfolder_(std::move(programfolder)),
-      helpfolder_(std::move(helpfolder)) {
+      helpfolder_(std::move(helpfolder)),
+      defaultoutputfolder_(std::move(outputfolder)) {
     // A malformed separator code, wherever it is decoded, closes the window
     // without saving the settings that hold it.
     realdesktop_.setonfatal([this] { closewithoutsaving(); });

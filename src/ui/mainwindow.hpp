@@ -44,7 +44,10 @@ class TmainF : public QMainWindow, public RunHost {
 public:
     // programfolder holds the settings and history files; helpfolder is where
     // the manual is installed (the executable's folder).
-    TmainF(std::string programfolder, std::string helpfolder, Desktop& desktop, QWidget* parent = nullptr);
+    // outputfolder: where output files are proposed until the user chooses a
+    // folder (none: the program folder).
+    TmainF(std::string programfolder, std::string helpfolder, Desktop& desktop,
+           std::optional<std::string> outputfolder = std::nullopt, QWidget* parent = nullptr);
     ~TmainF() override;
 
     // Creates the About box and the Output kind dialog, in that order, after the window.
@@ -138,6 +141,7 @@ private:
     FlushingDesktop desktop_;
     std::string programfolder_;
     std::string helpfolder_;
+    std::optional<std::string> defaultoutputfolder_;
     Settings settings;
     MoreSettings more_;
     RunFlags runflags;

@@ -20,7 +20,7 @@ void TmainF::FormCreate() {
     for (TMYcustomhistory* history :
          {MYdbxhistory1, MYfilterhistory1, MYfilterhistory2, MYoutputhistory1, MYoutputhistory2})
         history->loadhistory(programfolder_);
-    settings = loadsettings(settingspath(programfolder_), programfolder_);
+    settings = loadsettings(settingspath(programfolder_), programfolder_, defaultoutputfolder_);
     filter_->applydefaults();
     filter_->setfiltername("MyFilter");
     setoutputpath(initialoutputpath(settings.outputfolder, settings.txt));

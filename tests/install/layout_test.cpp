@@ -239,7 +239,6 @@ protected:
         ::setenv("HOME", home.path().c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
     }
-    void TearDown() override { setdefaultoutputfolder(std::nullopt); }
 
     void writeuserdirs(const std::string& text) {
         std::filesystem::create_directories(home.file(".config"));
@@ -263,15 +262,16 @@ TEST_F(ProgramFoldersForTest, InstalledProgramUsesTheConfigurationAndDocumentsFo
 
     // The window's first start then proposes the documents folder for output
     // and keeps filters in the program folder.
-    setdefaultoutputfolder(folders.outputfolder);
-    const Settings s = loadsettings(settingspath(folders.programfolder), folders.programfolder);
+    const Settings s =
+        loadsettings(settingspath(folders.programfolder), folders.programfolder, folders.outputfolder);
     EXPECT_EQ(s.outputfolder, home.file("Documents"));
     EXPECT_EQ(s.filterfolder, home.file(".config/pellacot"));
     EXPECT_EQ(initialoutputpath(s.outputfolder, s.txt), home.file("Documents/Pellacot_Output.txt"));
 
     // A saved output folder still wins over the default.
     ASSERT_TRUE(writeprofilestring(settingspath(folders.programfolder), "Locations", "Output", "/srv/out"));
-    EXPECT_EQ(loadsettings(settingspath(folders.programfolder), folders.programfolder).outputfolder,
+    EXPECT_EQ(loadsettings(settingspath(folders.programfolder), folders.programfolder, folders.outputfolder)
+                  .outputfolder,
               "/srv/out");
 }
 
@@ -298,8 +298,7 @@ TEST_F(ProgramFoldersForTest, PortableCopyKeepsEverythingBesideItself) {
     EXPECT_EQ(pathkind(home.file(".config/pellacot")),
               PathKind::missing);  // nothing made in the configuration folder
 
-    setdefaultoutputfolder(folders.outputfolder);
-    const Settings s = defaultsettings(folders.programfolder);
+    const Settings s = defaultsettings(folders.programfolder, folders.outputfolder);
     EXPECT_EQ(s.outputfolder, portable.path());
     EXPECT_EQ(s.filterfolder, portable.path());
 }
