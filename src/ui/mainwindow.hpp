@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
