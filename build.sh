@@ -3,6 +3,7 @@
 #   ./build.sh run    install what is missing, build, start Pellacot
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
+#   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer
 # Missing Debian packages are installed with apt-get (through sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,8 +55,17 @@ case "$mode" in
         export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
         ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
         ;;
+    test-thread)
+        # The threads live in the engine (the parallel byte scan) and the
+        # mail readers (the parsing pipeline); the window is left out.
+        install_missing "${build_pkgs[@]}" "${test_pkgs[@]}"
+        configure_build build-thread -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=OFF \
+            -DPELLACOT_SANITIZE_THREAD=ON "-DPELLACOT_TEST_AREAS=support;engine;mail"
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
+        ctest --test-dir build-thread --output-on-failure -j "$(nproc)"
+        ;;
     *)
-        echo "usage: $0 run|test|test-sanitize" >&2
+        echo "usage: $0 run|test|test-sanitize|test-thread" >&2
         exit 2
         ;;
 esac

@@ -16,6 +16,17 @@ if(PELLACOT_SANITIZE)
   target_link_options(pellacot_config INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer: the engine's and the mail readers' threads (the parallel
+# byte scan, the message parsing pipeline). It cannot be combined with ASan.
+option(PELLACOT_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(PELLACOT_SANITIZE_THREAD)
+  if(PELLACOT_SANITIZE)
+    message(FATAL_ERROR "PELLACOT_SANITIZE and PELLACOT_SANITIZE_THREAD exclude each other")
+  endif()
+  target_compile_options(pellacot_config INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(pellacot_config INTERFACE -fsanitize=thread)
+endif()
+
 # The hardening a Debian build gives its programs (dpkg-buildflags): checked
 # string and memory functions, stack protection, and relocations made
 # read-only before the program starts. The programs read outside bytes (mail
@@ -23,7 +34,7 @@ endif()
 # Sanitizer and fuzz builds do their own checking (and fortified functions
 # would hide calls from the sanitizers).
 option(PELLACOT_HARDEN "Build with fortified functions, stack protector and full RELRO" ON)
-if(PELLACOT_HARDEN AND NOT PELLACOT_SANITIZE AND NOT PELLACOT_BUILD_FUZZ)
+if(PELLACOT_HARDEN AND NOT PELLACOT_SANITIZE AND NOT PELLACOT_SANITIZE_THREAD AND NOT PELLACOT_BUILD_FUZZ)
   target_compile_options(pellacot_config INTERFACE -fstack-protector-strong
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
   target_link_options(pellacot_config INTERFACE -Wl,-z,relro -Wl,-z,now)
