@@ -598,9 +598,8 @@ TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
         for (std::size_t at; (at = message.find("<dir>")) != std::string::npos;)
             message.replace(at, 5, s.dir.path());
         const auto refusal = checkrequest(s.request);
-        ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(refusal->kind, ErrorKind::input);
-        EXPECT_EQ(refusal->message, message);
+        EXPECT_EQ(refusal ? refusal->message : "<no refusal>", message);
+        EXPECT_EQ(refusal ? refusal->kind : ErrorKind::failure, ErrorKind::input);
         const HarvestResult result = s.run();
         EXPECT_EQ(result.outcome, HarvestOutcome::refused);
         EXPECT_EQ(s.events.log, Strings{"failed:" + message}) << "nothing starts";
