@@ -1,5 +1,7 @@
 #include "common/textfile.hpp"
 
+#include "common/fileidentity.hpp"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -57,21 +59,6 @@ std::string folderof(const std::string& path) {
 std::string nameof(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a path leads to through symbolic links: the path itself when it
-// is no link or names nothing. Nothing for a loop of links.
-std::optional<std::string> followlinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : folderof(path) + target;
-    }
-    return std::nullopt;
 }
 
 // Eight letters or digits that no other writer is likely to pick at the same

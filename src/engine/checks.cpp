@@ -1,8 +1,10 @@
 #include "engine/job.hpp"
 
+#include "common/fileidentity.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
+#include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
 
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 // The checks a run passes before anything is opened, and the other ways the
 // job's front ends touch files: expanding mailbox arguments and exporting.
@@ -57,6 +60,49 @@ bool isregularfile(const std::string& path) {
 
 HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
 
+// A folder mailbox stands for every file in it and below it: the run reads
+// the files it lists when it begins, and a file written anywhere in it could
+// be one of them, or a message delivered meanwhile.
+struct MailFolder {
+    std::string path;          // as the user gave it
+    std::set<FileId> folders;  // the mailbox folder and each folder whose files are read
+    std::set<FileId> files;    // the files read, some perhaps through links from outside
+};
+
+std::vector<MailFolder> mailfoldersof(const std::vector<std::string>& mailboxes) {
+    std::vector<MailFolder> mailfolders;
+    for (const std::string& mailbox : mailboxes) {
+        if (pathkind(mailbox) != PathKind::folder) continue;
+        MailFolder folder{mailbox, {}, {}};
+        if (const auto id = fileidof(mailbox)) folder.folders.insert(*id);
+        const mail::Detection detection = mail::detectcontainer(mailbox);
+        mail::FolderListing listing;
+        std::string why;
+        if (detection.ok() && mail::listmailfolder(mailbox, detection.kind, listing, why)) {
+            folder.folders.insert(listing.folders.begin(), listing.folders.end());
+            for (const mail::FolderEntry& entry : listing.entries)
+                if (entry.note.empty()) folder.files.insert(entry.id);
+        }
+        mailfolders.push_back(std::move(folder));
+    }
+    return mailfolders;
+}
+
+// How a file written at path would meet a folder mailbox: "is in the mail
+// folder ..." or "is a message of the mail folder ...", for the refusal's
+// text; nothing when it would not.
+std::optional<std::string> inmailfolder(const std::string& path, const std::vector<MailFolder>& mailfolders) {
+    if (mailfolders.empty() || path.empty()) return std::nullopt;
+    const auto file = fileidof(path);
+    const std::vector<FileId> holding = foldersholding(path);
+    for (const MailFolder& folder : mailfolders) {
+        for (const FileId& id : holding)
+            if (folder.folders.count(id) != 0) return "is in the mail folder " + folder.path;
+        if (file && folder.files.count(*file) != 0) return "is a message of the mail folder " + folder.path;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string temporarypathof(const HarvestRequest& request) {
@@ -97,6 +143,13 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (sameidentity(outputid, identityof(path)))
             return inputerror("The output-file is the filter-file " + path +
                               "! Please choose another output-file.");
+    std::vector<std::string> readpaths;
+    for (const std::string& mailbox : request.mailboxes)
+        if (!isstream(mailbox)) readpaths.push_back(mailbox);
+    const std::vector<MailFolder> mailfolders = mailfoldersof(readpaths);
+    if (!isstream(output))
+        if (const auto clash = inmailfolder(output, mailfolders))
+            return inputerror("The output-file " + *clash + "! Please choose another output-file.");
 
     const std::string temporary = temporarypathof(request);
     if (!temporary.empty()) {
@@ -110,6 +163,9 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (clash)
             return inputerror("The file " + temporary +
                               " is needed as temporary file during a run! Please choose another file.");
+        if (const auto inside = inmailfolder(temporary, mailfolders))
+            return inputerror("The file " + temporary + " is needed as temporary file during a run and " +
+                              *inside + "! Please choose another output folder.");
     }
 
     if (request.excludedpath) {
@@ -122,6 +178,9 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (clash)
             return inputerror("The file for the excluded addresses " + excluded +
                               " is a file this run reads or writes! Please choose another file.");
+        if (const auto inside = inmailfolder(excluded, mailfolders))
+            return inputerror("The file for the excluded addresses " + excluded + " " + *inside +
+                              "! Please choose another file.");
     }
 
     // A device or a pipe might never take the bytes (or wait for ever), and a
@@ -192,6 +251,8 @@ std::optional<HarvestError> exportcontactsto(const std::string& path, ExportForm
     for (const std::string& file : readfiles)
         if (sameidentity(target, identityof(file)))
             return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+    if (const auto clash = inmailfolder(path, mailfoldersof(readfiles)))
+        return inputerror("The output-file " + *clash + "! Please choose another output-file.");
     if (pathkind(path) != PathKind::missing && !isregularfile(path))
         return HarvestError{ErrorKind::failure,
                             "Error: Unable to write to output-file: " + path +

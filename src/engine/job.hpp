@@ -160,7 +160,9 @@ public:
 // Every refusal of a run, before anything is opened or written: a missing
 // mailbox or output, the output, excluded or temporary file being a mailbox,
 // a protected file or each other (by device and inode where they exist, so
-// links and other spellings are caught), an output or excluded file that is
+// links and other spellings are caught), one of them lying anywhere in a
+// folder mailbox (by the device and inode of the folders it would be written
+// in) or being a message file it reads, an output or excluded file that is
 // no regular file, an existing one without `overwrite`, a malformed separator
 // code or length limit. Nothing when the request may run.
 std::optional<HarvestError> checkrequest(const HarvestRequest& request);
@@ -181,7 +183,8 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
 
 // Writes the contacts to an address-book file at path (a whole new file that
 // replaces any old one only once it is complete). Refused, writing nothing,
-// when path names one of readfiles (the mailboxes) or is no regular file.
+// when path names one of readfiles (the mailboxes), lies in one that is a
+// folder or is one of its messages, or is no regular file.
 std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
                                              const std::vector<Contact>& contacts,
                                              const std::vector<std::string>& readfiles);

@@ -1,6 +1,8 @@
 #include "mail/container.hpp"
 
-#include <dirent.h>
+#include "common/paths.hpp"
+#include "mail/mailfolder.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +31,6 @@ bool startswithfield(std::string_view text) {
     return i < text.size() && text[i] == ':';
 }
 
-bool isdirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The first bytes of a regular file, or nothing when it cannot be read.
 bool readhead(const std::string& path, std::string& head, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -57,6 +54,29 @@ bool readhead(const std::string& path, std::string& head, std::string& why) {
     if (got < 0) return false;
     head.resize(static_cast<std::size_t>(got));
     return true;
+}
+
+// Any one message file or Maildir makes a folder of message files, as deep
+// as the reader goes; the reader skips the other files.
+bool holdsmail(const std::string& path, const FolderContents& contents, VisitedFolders& visited, int depth) {
+    for (const FolderContents::File& f : contents.files) {
+        if (f.name.front() == '.') continue;
+        std::string head, why;
+        if (!readhead(joinpath(path, f.name), head, why)) continue;
+        const ContainerKind k = detectbytes(head);
+        if (k == ContainerKind::eml || k == ContainerKind::mbox || k == ContainerKind::dbx) return true;
+    }
+    if (depth >= maxfolderdepth) return false;
+    for (const FolderContents::Folder& sub : contents.folders) {
+        if (sub.link || sub.name.front() == '.') continue;
+        const std::string folder = joinpath(path, sub.name);
+        if (!visited.enter(folder)) continue;
+        if (ismaildir(folder)) return true;
+        FolderContents inner;
+        std::string why;
+        if (readfolder(folder, inner, why) && holdsmail(folder, inner, visited, depth + 1)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -116,29 +136,20 @@ Detection detectcontainer(const std::string& path) {
         return d;
     }
     if (S_ISDIR(st.st_mode)) {
-        if (isdirectory(path + "/cur") || isdirectory(path + "/new")) {
+        if (ismaildir(path)) {
             d.kind = ContainerKind::maildir;
             return d;
         }
-        // Any one message file makes a folder of them; the reader skips the
-        // other files.
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (entry->d_name[0] == '.') continue;
-                std::string head, why;
-                if (!readhead(path + "/" + entry->d_name, head, why)) continue;
-                const ContainerKind k = detectbytes(head);
-                if (k == ContainerKind::eml || k == ContainerKind::mbox || k == ContainerKind::dbx) {
-                    d.kind = ContainerKind::emlfolder;
-                    break;
-                }
-            }
-            ::closedir(dir);
-        } else {
+        FolderContents contents;
+        std::string why;
+        if (!readfolder(path, contents, why)) {
             d.kind = ContainerKind::unreadable;
-            d.error = "cannot open " + path + ": " + std::strerror(errno);
+            d.error = "cannot open " + path + ": " + why;
             return d;
         }
+        VisitedFolders visited;
+        visited.enter(path);
+        if (holdsmail(path, contents, visited, 0)) d.kind = ContainerKind::emlfolder;
         if (d.kind != ContainerKind::emlfolder)
             d.error = path +
                       " holds no messages that contacts mode reads: it is neither a Maildir folder (with "

@@ -1,9 +1,11 @@
 #pragma once
-// The messages of a folder: a Maildir (the files of cur/ and new/ together,
-// in name order, which is the order of delivery) or a folder of message
-// files (its files in name order). Each file is read as its content says; a
-// file that is no mail file (a note, a picture) is passed over.
+// The messages of a folder: a Maildir with its Maildir subfolders, or a
+// folder of message files with its subfolders, in the order listmailfolder
+// gives. Each file is read as its content says; a file that is no mail file
+// (a note, a picture) is passed over. A subfolder that cannot be read is
+// reported in its place like a file that cannot, and the rest is read.
 
+#include "mail/mailfolder.hpp"
 #include "mail/source.hpp"
 
 #include <cstdint>
@@ -23,14 +25,10 @@ public:
     std::int64_t skippedfiles() const { return skipped_; }
 
 private:
-    struct File {
-        std::string path;
-        std::int64_t size;
-    };
-    FolderSource(std::vector<File> files, const SourceOptions& options);
+    FolderSource(std::vector<FolderEntry> files, const SourceOptions& options);
     void finishfile();
 
-    std::vector<File> files_;
+    std::vector<FolderEntry> files_;
     SourceOptions options_;
     std::size_t nextfile_ = 0;
     std::unique_ptr<MessageSource> current_;

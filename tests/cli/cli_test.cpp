@@ -314,6 +314,55 @@ TEST(CliBinary, RunsThatWouldDestroyAFileAreRefused) {
     }
 }
 
+// Contacts mode reads a folder mailbox whole, its subfolders too: a run that
+// would write anywhere in it is refused with a non-zero status and its reason,
+// and leaves every file byte for byte as it was.
+TEST(CliBinary, ContactsRunsNeverWriteIntoAMailFolder) {
+    const std::string inmd = "The output-file is in the mail folder md! Please choose another output-file.";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    } const cases[] = {
+        {"output over a message of a Maildir", "-c -y -o md/cur/2.eml md", inmd},
+        {"output as a message of a Maildir++ subfolder", "-c -y -o md/.Sent/new/x md", inmd},
+        {"output spelt another way", "-c -y -o ../work/md/tmp/../new/x md", inmd},
+        {"an address book as a new message", "-c -y -F vcard -o md/new/people.vcf md", inmd},
+        {"excluded file over a message", "-c -y --excluded md/cur/3.eml -o out.txt md",
+         "The file for the excluded addresses md/cur/3.eml is in the mail folder md! Please choose another "
+         "file."},
+        {"output in a subfolder of a folder of .eml files", "-c -y -o emls/sub/b.eml emls",
+         "The output-file is in the mail folder emls! Please choose another output-file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder top;
+        const std::string dir = top / "work";
+        for (const char* sub : {"md/cur", "md/new", "md/tmp", "md/.Sent/cur", "md/.Sent/new", "emls/sub"})
+            std::filesystem::create_directories(dir + "/" + sub);
+        int n = 0;
+        for (const char* path : {"md/cur/1.eml", "md/cur/2.eml", "md/cur/3.eml", "md/new/4.eml",
+                                 "md/.Sent/cur/5.eml", "emls/a.eml", "emls/sub/b.eml"})
+            writebytes(dir + "/" + path, "From: <m" + std::to_string(++n) + "@example.org>\n\nhi\n");
+        const auto before = snapshot(dir);
+        const int raw = std::system(
+            ("cd '" + dir + "' && " + PELLACOT_CLI + " -q " + c.arguments + " 2>'" + top.file("err") + "'")
+                .c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+        EXPECT_EQ(readbytes(top.file("err")),
+                  std::optional<std::string>("pellacot-cli: " + c.message + "\n"));
+        EXPECT_EQ(snapshot(dir), before);
+
+        // Beside it, a run reads the Maildir with its subfolder.
+        if (&c != &cases[0]) continue;
+        EXPECT_EQ(runin(dir, "-c -F lines -o ../out.txt md"), 0);
+        EXPECT_EQ(
+            readbytes(top.file("out.txt")),
+            std::optional<std::string>("m1@example.org\nm2@example.org\nm3@example.org\nm4@example.org\n"
+                                       "m5@example.org\n"));
+    }
+}
+
 // Without a temporary file of a fixed name, a mailbox of that name is just a
 // mailbox, and two runs in one folder never meet.
 TEST(CliBinary, RunsShareNoTemporaryFile) {

@@ -483,6 +483,166 @@ TEST(JobContacts, AnyContainerOfTheSameMessagesGivesTheSameContacts) {
     }
 }
 
+// A Maildir with a Maildir++ subfolder and a folder of message files with a
+// subfolder, side by side in dir.
+void makemailfolders(const TempFolder& dir) {
+    for (const char* sub : {"md/cur", "md/new", "md/tmp", "md/.Sent/cur", "emls/sub"})
+        std::filesystem::create_directories(dir / sub);
+    const auto message = [](const std::string& who) {
+        return "From: " + who + " <" + who + "@example.org>\nSubject: hi\n\nbody\n";
+    };
+    dir.write("md/cur/1.eml", message("one"));
+    dir.write("md/cur/2.eml", message("two"));
+    dir.write("md/new/3.eml", message("three"));
+    dir.write("md/.Sent/cur/4.eml", message("four"));
+    dir.write("emls/a.eml", message("ay"));
+    dir.write("emls/sub/b.eml", message("bee"));
+    dir.write("linked.eml", message("linked"));
+    ASSERT_EQ(::symlink("../../linked.eml", (dir / "md/cur/5.eml").c_str()), 0);
+}
+
+// Every file below folder (links not followed) with its bytes, and every link with its target.
+std::map<std::string, std::string> treeof(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink())
+            files[entry.path().string()] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[entry.path().string()] = readbytes(entry.path()).value_or("<unreadable>");
+    }
+    return files;
+}
+
+// A folder mailbox stands for every file in it and below it: writing the
+// output, excluded or temporary file anywhere there, or over a message it
+// reads through a link, is refused before anything is written, however the
+// path is spelt.
+TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
+    struct Case {
+        const char* name;
+        std::function<void(JobScenario&)> setup;
+        std::string message;  // with <dir> for the test's folder
+    };
+    const std::string inmd =
+        "The output-file is in the mail folder <dir>/md! Please choose another output-file.";
+    const Case cases[] = {
+        {"output over a message", [](JobScenario& s) { s.request.outputpath = s.dir / "md/cur/2.eml"; },
+         inmd},
+        {"output as a new message", [](JobScenario& s) { s.request.outputpath = s.dir / "md/new/fresh"; },
+         inmd},
+        {"output in the Maildir's own folder",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/out.txt"; }, inmd},
+        {"output in tmp/, which is never read",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/tmp/out.txt"; }, inmd},
+        {"output in a Maildir++ subfolder",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/.Sent/cur/4.eml"; }, inmd},
+        {"output spelt another way",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/tmp/../cur/./2.eml"; }, inmd},
+        {"output through a link to a folder of the Maildir",
+         [](JobScenario& s) {
+             ASSERT_EQ(::symlink("md/cur", (s.dir / "view").c_str()), 0);
+             s.request.outputpath = s.dir / "view/2.eml";
+         },
+         inmd},
+        {"output is a link that leads into the Maildir",
+         [](JobScenario& s) {
+             ASSERT_EQ(::symlink("md/new/planted", (s.dir / "planted.txt").c_str()), 0);
+             s.request.outputpath = s.dir / "planted.txt";
+         },
+         inmd},
+        {"output is a message the Maildir links to",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "linked.eml"; },
+         "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
+        {"output is a hard link to a message",
+         [](JobScenario& s) {
+             ASSERT_EQ(::link((s.dir / "md/cur/1.eml").c_str(), (s.dir / "hard.eml").c_str()), 0);
+             s.request.outputpath = s.dir / "hard.eml";
+         },
+         "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
+        {"output in a subfolder of a folder of message files",
+         [](JobScenario& s) {
+             s.request.mailboxes = {s.dir / "emls"};
+             s.request.outputpath = s.dir / "emls/sub/b.eml";
+         },
+         "The output-file is in the mail folder <dir>/emls! Please choose another output-file."},
+        {"output in the second of two mailboxes",
+         [](JobScenario& s) {
+             s.request.mailboxes = {s.dir / "linked.eml", s.dir / "md"};
+             s.request.outputpath = s.dir / "md/new/fresh";
+         },
+         inmd},
+        {"excluded file over a message",
+         [](JobScenario& s) { s.request.excludedpath = s.dir / "md/new/3.eml"; },
+         "The file for the excluded addresses <dir>/md/new/3.eml is in the mail folder <dir>/md! Please "
+         "choose another file."},
+        {"temporary file in a folder the Maildir reads",
+         [](JobScenario& s) { s.request.temporaryfolder = s.dir / "md/cur"; },
+         "The file <dir>/md/cur/autoremove.tmp is needed as temporary file during a run and is in the mail "
+         "folder <dir>/md! Please choose another output folder."},
+        {"temporary file in the Maildir's own folder",
+         [](JobScenario& s) { s.request.temporaryfolder = s.dir / "md"; },
+         "The file <dir>/md/autoremove.tmp is needed as temporary file during a run and is in the mail "
+         "folder <dir>/md! Please choose another output folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobScenario s;
+        makemailfolders(s.dir);
+        s.request.mode = HarvestMode::contacts;
+        s.request.mailboxes = {s.dir / "md"};
+        s.request.overwrite = true;
+        c.setup(s);
+        const auto before = treeof(s.dir.path());
+
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("<dir>")) != std::string::npos;)
+            message.replace(at, 5, s.dir.path());
+        const auto refusal = checkrequest(s.request);
+        EXPECT_EQ(refusal ? refusal->message : "<no refusal>", message);
+        EXPECT_EQ(refusal ? refusal->kind : ErrorKind::failure, ErrorKind::input);
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+        EXPECT_EQ(s.events.log, Strings{"failed:" + message}) << "nothing starts";
+        EXPECT_EQ(treeof(s.dir.path()), before) << "every file as it was";
+    }
+}
+
+// The other side of the refusals: files beside a folder mailbox (one whose
+// name starts like the folder's too) are no part of it, and the run reads the
+// Maildir whole, its subfolder after it.
+TEST(JobContacts, FilesBesideAFolderMailboxAreWritten) {
+    JobScenario s;
+    makemailfolders(s.dir);
+    std::filesystem::create_directories(s.dir / "mdx");
+    s.request.mode = HarvestMode::contacts;
+    s.request.mailboxes = {s.dir / "md/"};
+    s.request.outputpath = s.dir / "md.txt";
+    s.request.excludedpath = s.dir / "mdx/excluded.txt";
+    s.request.temporaryfolder = s.dir.path();
+    s.request.filter.itemson = true;
+    s.request.filter.items = {"two@"};
+    ASSERT_FALSE(checkrequest(s.request)) << checkrequest(s.request)->message;
+    const HarvestResult result = s.run();
+    ASSERT_EQ(result.outcome, HarvestOutcome::complete);
+    // cur/ and new/ together in name order, then the subfolder.
+    EXPECT_EQ(s.events.found_,
+              (Strings{"one@example.org", "three@example.org", "linked@example.org", "four@example.org"}));
+    EXPECT_EQ(readbytes(s.dir / "mdx/excluded.txt"), std::optional<std::string>("two@example.org\r\n"));
+    EXPECT_TRUE(s.events.warnings_.empty());
+
+    // An export of what was found follows the same rule.
+    const std::vector<Contact> contacts = {Contact{"one@example.org", "One", 1, 0, 0}};
+    for (const std::string& inside : {s.dir / "md/cur/people.vcf", s.dir / "md/.Sent/people.vcf"}) {
+        const auto refused = exportcontactsto(inside, ExportFormat::vcard, contacts, {s.dir / "md"});
+        ASSERT_TRUE(refused) << inside;
+        EXPECT_EQ(refused->message, "The output-file is in the mail folder " + s.dir / "md" +
+                                        "! Please choose another output-file.");
+        EXPECT_FALSE(exists(inside));
+    }
+    EXPECT_FALSE(exportcontactsto(s.dir / "people.vcf", ExportFormat::vcard, contacts, {s.dir / "md"}));
+    EXPECT_TRUE(exists(s.dir / "people.vcf"));
+}
+
 TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
     JobScenario s;
     s.request.mode = HarvestMode::contacts;

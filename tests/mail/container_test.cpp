@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pellacot::mail {
 namespace {
@@ -88,6 +91,52 @@ TEST(DetectContainer, FoldersAndWhatCannotBeRead) {
     const OpenedSource opened = opensource(folder / "picture.png");
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(opened.error, d.error);
+}
+
+// A folder is a folder of message files when mail lies anywhere the reader
+// goes: subfolders too, but not hidden ones and not through links to folders.
+TEST(DetectContainer, MailInSubfoldersMakesAFolderOfMessageFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+        std::vector<std::pair<std::string, std::string>> links;  // link, target
+        ContainerKind kind;
+    };
+    const std::string eml = "To: a@b.cd\n\n";
+    const Case cases[] = {
+        {"messages only in a subfolder",
+         {{"top/readme.txt", "notes\n"}, {"top/Inbox/1.eml", eml}},
+         {},
+         ContainerKind::emlfolder},
+        {"messages three folders down", {{"top/a/b/c/1.eml", eml}}, {}, ContainerKind::emlfolder},
+        {"Maildirs side by side",
+         {{"top/Inbox/new/1", eml}, {"top/Sent/cur/2", eml}},
+         {},
+         ContainerKind::emlfolder},
+        {"messages only in a hidden subfolder", {{"top/.cache/1.eml", eml}}, {}, ContainerKind::unknown},
+        {"messages only behind a link to a folder",
+         {{"elsewhere/1.eml", eml}, {"top/readme.txt", "x\n"}},
+         {{"top/link", "../elsewhere"}},
+         ContainerKind::unknown},
+        {"a link back up and no mail",
+         {{"top/readme.txt", "notes\n"}},
+         {{"top/up", ".."}, {"top/self", "."}},
+         ContainerKind::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder / "top");
+        for (const auto& [path, bytes] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(folder / path).parent_path());
+            folder.write(path, bytes);
+        }
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ(::symlink(target.c_str(), (folder / link).c_str()), 0);
+        const Detection d = detectcontainer(folder / "top");
+        EXPECT_EQ(d.kind, c.kind) << d.error;
+        EXPECT_EQ(d.ok(), c.kind != ContainerKind::unknown) << d.error;
+    }
 }
 
 TEST(DetectContainer, EmptyFileIsAnEmptyMailbox) {

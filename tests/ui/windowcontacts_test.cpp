@@ -98,3 +98,53 @@ TEST_F(WindowContacts, ExportWritesTheFoundListInTheChosenFormat) {
     button("ClearoutputB")->click();
     EXPECT_FALSE(action("ExportMI")->isEnabled());
 }
+
+// The window's run and its export meet the same refusals as every run: a file
+// written into the mail folder being read would destroy or add to the user's
+// messages. Each refusal is shown in its box and nothing is written.
+TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
+    const std::string md = dir.file("md");
+    std::filesystem::create_directories(md + "/cur");
+    std::filesystem::create_directories(md + "/new");
+    const std::string message = mbox.substr(mbox.find('\n') + 1);
+    dir.write("md/cur/2.eml", message);
+    action("ContactsMI")->trigger();
+    edit("DBXE")->setText(qs(md));
+
+    edit("outputE")->setText(qs(md + "/cur/2.eml"));
+    button("RunB")->click();
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
+    EXPECT_EQ(desktop.boxes.back().text,
+              "The output-file is in the mail folder " + md + "! Please choose another output-file.");
+    EXPECT_EQ(readbytes(md + "/cur/2.eml"), std::optional<std::string>(message));
+    EXPECT_EQ(list("foundLB")->count(), 0);
+
+    // The temporary file lives in the output folder.
+    desktop.folders.push_back(md + "/new");
+    desktop.answers.push_back(Answer::no);  // leave the output path as it is
+    action("Outputfolder1")->trigger();
+    edit("outputE")->setText(qs(dir.file("out.txt")));
+    button("RunB")->click();
+    EXPECT_EQ(desktop.boxes.back().text,
+              "The file " + md +
+                  "/new/autoremove.tmp is needed as temporary file during a run and "
+                  "is in the mail folder " +
+                  md + "! Please choose another output folder.");
+    EXPECT_FALSE(exists(dir.file("out.txt")));
+    EXPECT_FALSE(exists(md + "/new/autoremove.tmp"));
+
+    // Beside the folder all is well; an export into it is refused.
+    desktop.folders.push_back(dir.path());
+    action("Outputfolder1")->trigger();
+    desktop.answers.push_back(Answer::yes);  // the closing question
+    button("RunB")->click();
+    EXPECT_EQ(texts(list("foundLB")),
+              (std::vector<std::string>{"Doe, John <john.doe@example.org>", "ann@example.org"}));
+    desktop.saves.push_back(SaveChoice{md + "/new/people.vcf", 0});
+    action("ExportMI")->trigger();
+    EXPECT_EQ(desktop.boxes.back().text,
+              "The output-file is in the mail folder " + md + "! Please choose another output-file.");
+    EXPECT_FALSE(exists(md + "/new/people.vcf"));
+    EXPECT_EQ(readbytes(md + "/cur/2.eml"), std::optional<std::string>(message));
+}
