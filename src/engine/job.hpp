@@ -105,6 +105,9 @@ struct HarvestResult {
     std::int64_t messages = 0;
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
+    // Cancelled while an address-book file was written whole at the end:
+    // the output file was left as it was before the run, or not made.
+    bool exportstopped = false;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
@@ -161,13 +164,18 @@ public:
 // mailbox or output, the output, excluded or temporary file being a mailbox,
 // a protected file or each other (by device and inode where they exist, so
 // links and other spellings are caught), an output or excluded file that is
-// no regular file, an existing one without `overwrite`, a malformed separator
-// code or length limit. Nothing when the request may run.
+// no regular file (the null device aside: it takes every byte and holds
+// none), an existing one without `overwrite`, "-" for a standard stream that
+// was closed when the program started, a malformed separator code or length
+// limit. Nothing when the request may run.
 std::optional<HarvestError> checkrequest(const HarvestRequest& request);
 
 // Runs the whole job: checkrequest, then for the mailboxes open and check,
 // create the output (and temporary and excluded) files, scan each in turn,
-// close. The cancel test is events.cancelled().
+// close. The cancel test is events.cancelled(), polled during the scan and
+// while an address-book file is written at its end. Any failed write of the
+// output ends the run as failed with the output file's message; an
+// address-book file takes the output's name only once it is whole.
 HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events);
 
 // The temporary file's path for a request: temporaryfolder + "/autoremove.tmp".
