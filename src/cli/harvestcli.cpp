@@ -224,7 +224,10 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         case HarvestOutcome::readergone:
             return 0;
         case HarvestOutcome::cancelled:
-            say(err, "Cancelled searching!! Open output file to check results.");
+            if (result.exportstopped)
+                say(err, "Cancelled while writing " + options.output + ": it is as it was before the run.");
+            else
+                say(err, "Cancelled searching!! Open output file to check results.");
             return 128 + (stopsignal != 0 ? static_cast<int>(stopsignal) : SIGINT);
         case HarvestOutcome::complete:
             break;

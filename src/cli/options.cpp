@@ -16,7 +16,7 @@ const char* const helptext =
     "file) into one output file. A MAILBOX that is a folder stands for the *.dbx files in it\n"
     "(with --contacts: a Maildir or a folder of .eml files); - reads standard input.\n"
     "\n"
-    "  -o, --output FILE      the output file; - writes standard output\n"
+    "  -o, --output FILE      the output file (a regular file or /dev/null); - writes standard output\n"
     "  -y, --overwrite        replace an existing output (and --excluded) file\n"
     "  -f, --filter FILE      use this filter file (.flt) instead of the default filter\n"
     "      --item TEXT        add an item to the specific items and switch them on (repeatable)\n"

@@ -185,6 +185,12 @@ bool writewholefile(const std::string& path, std::string_view bytes) {
 }
 
 bool replacefile(const std::string& path, std::string_view bytes) {
+    FileReplacement file;
+    return file.begin(path) && file.append(bytes) && file.commit();
+}
+
+bool FileReplacement::begin(const std::string& path) {
+    abandon();
     const auto target = followlinks(path);
     if (!target) return false;
     struct stat old {};
@@ -198,8 +204,7 @@ bool replacefile(const std::string& path, std::string_view bytes) {
     }
 
     // A long name leaves room for the dot and the suffix within NAME_MAX.
-    const std::string folder = folderof(*target);
-    const std::string stem = folder + "." + nameof(*target).substr(0, 200) + ".";
+    const std::string stem = folderof(*target) + "." + nameof(*target).substr(0, 200) + ".";
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -208,8 +213,17 @@ bool replacefile(const std::string& path, std::string_view bytes) {
                     exists ? (old.st_mode & 0777) : 0666);
         if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) return exists && folderrefuses(errno) && rewriteinplace(*target, bytes);
+    if (fd < 0 && !(exists && folderrefuses(errno))) return false;
 
+    target_ = *target;
+    exists_ = exists;
+    open_ = true;
+    if (fd < 0) {
+        inplace_ = true;
+        return true;
+    }
+    temporary_ = temporary;
+    fd_ = fd;
     if (exists) {
         struct stat now {};
         if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
@@ -219,16 +233,61 @@ bool replacefile(const std::string& path, std::string_view bytes) {
         // After the owner: a change of owner clears the set-id bits.
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = writeall(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), target->c_str()) == 0) {
-        syncfolder(folder);
+    return true;
+}
+
+bool FileReplacement::append(std::string_view bytes) {
+    if (!open_ || failed_) return false;
+    if (inplace_)
+        pending_.append(bytes);
+    else
+        failed_ = !writeall(fd_, bytes);
+    return !failed_;
+}
+
+bool FileReplacement::commit() {
+    if (!open_) return false;
+    if (failed_) {
+        abandon();
+        return false;
+    }
+    if (inplace_) {
+        const bool ok = rewriteinplace(target_, pending_);
+        reset();
+        return ok;
+    }
+    bool ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+        syncfolder(folderof(target_));
+        temporary_.clear();
+        reset();
         return true;
     }
+    // A sticky folder lets us add a name but not replace another user's
+    // file: that file is rewritten in place with the bytes written so far.
     const int error = errno;
-    ::unlink(temporary.c_str());
-    // A sticky folder lets us add a name but not replace another user's file.
-    return ok && exists && folderrefuses(error) && rewriteinplace(*target, bytes);
+    bool rewritten = false;
+    if (ok && exists_ && folderrefuses(error))
+        if (const auto bytes = readwholefile(temporary_)) rewritten = rewriteinplace(target_, *bytes);
+    abandon();
+    return rewritten;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    reset();
+}
+
+void FileReplacement::reset() {
+    target_.clear();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    open_ = exists_ = inplace_ = failed_ = false;
 }
 
 FileAppender::~FileAppender() { close(); }
@@ -351,6 +410,32 @@ TemporaryFile createtemporaryfile(const std::string& path) {
     TemporaryFile result = appender.opentemporary(path);
     if (!appender.close()) result.ok = false;
     return result;
+}
+
+namespace {
+
+bool isnulldevice(const struct stat& st) {
+    struct stat null {};
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
+bool isnulldevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && isnulldevice(st);
+}
+
+int opennulldevice(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !isnulldevice(st)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace pellacot

@@ -1,5 +1,6 @@
 #include "engine/job.hpp"
 
+#include "common/descriptors.hpp"
 #include "common/fileidentity.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
@@ -34,6 +35,7 @@ struct FileIdentity {
 std::optional<FileIdentity> identityof(const std::string& path) {
     if (path.empty()) return std::nullopt;
     struct stat st {};
+    if (isnulldevice(path)) return std::nullopt;  // holds nothing: no run's files meet there
     if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
     std::string folder = folderpart(path);
     if (folder.empty()) folder = ".";
@@ -130,6 +132,16 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     const std::string& output = request.outputpath;
     if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
 
+    // A standard descriptor closed at start holds /dev/null only to keep its
+    // number taken: "-" there would read nothing or write into nothing.
+    if (isstream(output) && standarddescriptorwasclosed(STDOUT_FILENO))
+        return HarvestError{
+            ErrorKind::failure, "Error: Unable to write to output-file: standard output is closed", {}};
+    for (const std::string& mailbox : request.mailboxes)
+        if (isstream(mailbox) && standarddescriptorwasclosed(STDIN_FILENO))
+            return HarvestError{
+                ErrorKind::failure, "Error: Unable to read dbx-file: standard input is closed", {}};
+
     // Writing the output, excluded or temporary file over a file the run
     // reads, or one over another, would destroy the user's file.
     std::vector<std::optional<FileIdentity>> readfiles;
@@ -184,8 +196,9 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     }
 
     // A device or a pipe might never take the bytes (or wait for ever), and a
-    // folder cannot take them at all.
-    if (!isstream(output) && pathkind(output) != PathKind::missing) {
+    // folder cannot take them at all. The null device takes them at once and
+    // holds nothing that could be lost.
+    if (!isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
         if (!isregularfile(output))
             return HarvestError{ErrorKind::failure,
                                 "Error: Unable to write to output-file: " + output +
@@ -193,7 +206,8 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
                                 {}};
         if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
     }
-    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing) {
+    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing &&
+        !isnulldevice(*request.excludedpath)) {
         const std::string& excluded = *request.excludedpath;
         if (!isregularfile(excluded))
             return HarvestError{

@@ -32,7 +32,10 @@ namespace {
 class Job : public ScanSink {
 public:
     Job(const HarvestRequest& request, HarvestEvents& events)
-        : request_(request), events_(events), temporarypath_(temporarypathof(request)) {}
+        : request_(request),
+          events_(events),
+          temporarypath_(temporarypathof(request)),
+          spreadsheet_(request.format == OutputFormat::txt && opensinspreadsheet(request.outputpath)) {}
 
     HarvestResult run();
 
@@ -72,7 +75,13 @@ private:
         return failfile("Unable to write to " + *request_.excludedpath);
     }
     bool closeoutputs();
+    // An address-book file written whole once the scan is over (every export
+    // format but lines, which are written as they come).
+    bool wholeexport() const {
+        return request_.format == OutputFormat::exported && request_.exportformat != ExportFormat::lines;
+    }
     bool writeexport();
+    bool exportwritefailed();
     void removetemporary();
 
     const HarvestRequest& request_;
@@ -87,6 +96,11 @@ private:
     std::int64_t offset_ = 0;
     AddressSet seen_;
     EntryFile output_;
+    // The whole-file export's new file, until it takes the output's name.
+    FileReplacement exportfile_;
+    // A ".csv" output that a spreadsheet opens: an address read from a
+    // header that starts like a formula is written as text (outputentry).
+    bool spreadsheet_ = false;
     EntryFile temporary_;
     EntryFile excludedfile_;
     std::string line_;
@@ -123,9 +137,13 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
 
     const std::string address(lower);
     line_.clear();
-    if (request_.format != OutputFormat::exported)
-        line_.assign(address).append(separator_);
-    else if (request_.exportformat == ExportFormat::lines)
+    if (request_.format != OutputFormat::exported) {
+        if (spreadsheet_ && needsapostrophe(address))
+            line_.assign(outputentry(request_.outputpath, address));
+        else
+            line_.assign(address);
+        line_.append(separator_);
+    } else if (request_.exportformat == ExportFormat::lines)
         (void)exporter_->add(Contact{address, {}, 1, {}, {}}, line_);  // lines are written as they come
     if (!line_.empty() && !output_.append(line_)) {
         if (output_.readergone()) return false;
@@ -145,20 +163,47 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
 }
 
 // An address-book file needs every contact with all that is known of it, so
-// it is written once the scan is over (lines were written as they came).
+// it is written once the scan is over (lines were written as they came). A
+// file takes the output's name only once it is whole. A stop asked for
+// while it is written ends the run there and leaves the output as it was
+// before the run (or missing); a stop that ended the scan is not asked
+// again: what was kept until then is written whole.
 bool Job::writeexport() {
-    if (request_.format != OutputFormat::exported || request_.exportformat == ExportFormat::lines)
+    if (!wholeexport()) return true;
+    const bool stoppable = result_.outcome == HarvestOutcome::complete;
+    const auto stopped = [this] {
+        events_.pump();
+        if (!events_.cancelled()) return false;
+        result_.outcome = HarvestOutcome::cancelled;
+        result_.exportstopped = exportfile_.isopen();
+        exportfile_.abandon();
         return true;
+    };
+    // Standard output and the null device take the bytes as they come.
+    const auto put = [this](std::string& bytes) {
+        const bool written = exportfile_.isopen() ? exportfile_.append(bytes) : output_.append(bytes);
+        bytes.clear();
+        return written;
+    };
     const auto& contacts = result_.contacts;
     ExportWriter writer(request_.exportformat, exportencoding(request_.exportformat, contacts));
     std::string bytes;
     writer.begin(bytes);
     for (const Contact& contact : contacts) {
+        if (stoppable && stopped()) return true;
         (void)writer.add(contact, bytes);  // the encoding chosen holds every name
-        if (bytes.size() >= (1 << 20) && !output_.append(std::exchange(bytes, {}))) break;
+        if (bytes.size() >= (1 << 20) && !put(bytes)) return exportwritefailed();
     }
     writer.end(bytes);
-    if (output_.append(bytes)) return true;
+    if (!put(bytes)) return exportwritefailed();
+    // A stop that came while the last bytes went out still keeps the name.
+    if (stoppable && stopped()) return true;
+    if (exportfile_.isopen() && !exportfile_.commit()) return exportwritefailed();
+    return true;
+}
+
+bool Job::exportwritefailed() {
+    exportfile_.abandon();
     if (output_.readergone()) return false;
     return failfile("Error: Unable to write to output-file: " + request_.outputpath +
                     "... probably out of diskspace or read-only folder.");
@@ -279,12 +324,20 @@ std::string Job::scanmessages() {
 bool Job::createfiles() {
     const std::string& output = request_.outputpath;
     const bool header = request_.header && request_.format == OutputFormat::txt;
-    if (isstandardstream(output)) {
-        output_.openstandardoutput();
+    const std::string createfailed = "Error: Unable to write to output-file: " + output +
+                                     "... please enter a valid path... see input data!";
+    if (isstandardstream(output) || isnulldevice(output)) {
+        if (isstandardstream(output))
+            output_.openstandardoutput();
+        else if (!output_.opennull(output))
+            return failfile(createfailed);
         if (header) output_.append(std::string(headerline) + std::string(crlf));
+    } else if (wholeexport()) {
+        // Its new file is made now, so that a folder that cannot take it is
+        // known before the scan; it takes the name once it is whole.
+        if (!exportfile_.begin(output)) return failfile(createfailed);
     } else if (!createoutputfile(output, header) || !output_.open(output, request_.writeeachaddress)) {
-        return failfile("Error: Unable to write to output-file: " + output +
-                        "... please enter a valid path... see input data!");
+        return failfile(createfailed);
     }
     if (!temporarypath_.empty()) {
         // Never through a link planted at the name; only a file this run
@@ -297,15 +350,19 @@ bool Job::createfiles() {
     }
     if (request_.excludedpath) {
         const std::string& path = *request_.excludedpath;
-        if (!writewholefile(path, {}) || !excludedfile_.open(path, request_.writeeachaddress))
-            return failfile("Unable to write to " + path);
+        const bool opened = isnulldevice(path) ? excludedfile_.opennull(path)
+                                               : writewholefile(path, {}) &&
+                                                     excludedfile_.open(path, request_.writeeachaddress);
+        if (!opened) return failfile("Unable to write to " + path);
     }
     return true;
 }
 
 // Closes the output, temporary and excluded files; a failed close of one
 // that was written is reported, as its last bytes may not have reached it.
+// An export that is not whole by now never takes the output's name.
 bool Job::closeoutputs() {
+    exportfile_.abandon();
     bool ok = true;
     if (output_.isopen() && !output_.close() && !output_.readergone())
         ok = failfile("Error: Unable to write to output-file: " + request_.outputpath +

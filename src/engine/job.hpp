@@ -105,6 +105,9 @@ struct HarvestResult {
     std::int64_t messages = 0;
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
+    // Cancelled while an address-book file was written whole at the end:
+    // the output file was left as it was before the run, or not made.
+    bool exportstopped = false;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
@@ -163,13 +166,18 @@ public:
 // links and other spellings are caught), one of them lying anywhere in a
 // folder mailbox (by the device and inode of the folders it would be written
 // in) or being a message file it reads, an output or excluded file that is
-// no regular file, an existing one without `overwrite`, a malformed separator
-// code or length limit. Nothing when the request may run.
+// no regular file (the null device aside: it takes every byte and holds
+// none), an existing one without `overwrite`, "-" for a standard stream that
+// was closed when the program started, a malformed separator code or length
+// limit. Nothing when the request may run.
 std::optional<HarvestError> checkrequest(const HarvestRequest& request);
 
 // Runs the whole job: checkrequest, then for the mailboxes open and check,
 // create the output (and temporary and excluded) files, scan each in turn,
-// close. The cancel test is events.cancelled().
+// close. The cancel test is events.cancelled(), polled during the scan and
+// while an address-book file is written at its end. Any failed write of the
+// output ends the run as failed with the output file's message; an
+// address-book file takes the output's name only once it is whole.
 HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events);
 
 // The temporary file's path for a request: temporaryfolder + "/autoremove.tmp".

@@ -234,6 +234,30 @@ NameParts splitname(std::string_view name) {
     return {std::string(trim(whole.substr(0, split))), std::string(whole.substr(split))};
 }
 
+bool startslikeformula(std::string_view text) {
+    if (text.empty()) return false;
+    switch (text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string spreadsheettext(std::string_view text) {
+    if (!startslikeformula(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 1);
+    out += '\'';
+    out += text;
+    return out;
+}
+
 std::string isoutc(std::int64_t seconds) {
     // Whole days and the second of the day, rounding towards the past.
     std::int64_t days = seconds / 86400;

@@ -51,6 +51,17 @@ NameParts splitname(std::string_view name);
 // True when the name is an e-mail address rather than a person's name.
 bool isaddresslike(std::string_view name);
 
+// Whether a spreadsheet opening a CSV file would take a cell of this text
+// for a formula, and run it (a link, a command through DDE): it starts with
+// '=', '+', '-', '@', a tab or a carriage return.
+bool startslikeformula(std::string_view text);
+
+// The text as a CSV cell must hold it for a spreadsheet to show it as text:
+// one that starts like a formula gets a leading apostrophe, which a
+// spreadsheet reads as "text follows" and does not show; any other text
+// stays as it is.
+std::string spreadsheettext(std::string_view text);
+
 // Seconds since 1970-01-01 UTC as "YYYY-MM-DDTHH:MM:SSZ"; years outside
 // 0000..9999 in the expanded form with a sign ("+10000-01-01T00:00:00Z",
 // "-0001-12-31T23:59:59Z").

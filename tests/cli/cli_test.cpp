@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 using namespace pellacot;
 using namespace pellacot::cli;
@@ -558,4 +560,219 @@ TEST(CliBinary, ContactsFromStandardInput) {
     // Not a mail container: refused, naming what contacts mode reads.
     runpipe("just some text <a@b.cd>\n", "-qc -o - -", &status);
     EXPECT_EQ(status, 1);
+}
+
+namespace {
+
+// Runs a shell command line; gives the exit status (-1 when a signal ended it).
+int shell(const std::string& command) {
+    const int raw = std::system(("bash -c \"" + command + "\"").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// n distinct addresses, one a line.
+std::string manyaddresses(int n) {
+    std::string mail;
+    for (int i = 0; i < n; ++i) mail += "To: <user" + std::to_string(1000000 + i) + "@example.org>\r\n";
+    return mail;
+}
+
+std::set<std::string> namesin(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// A write of the output that fails, in any format, into a file past a size
+// limit (a full disk to the program) or into standard output on /dev/full:
+// status 1 and the output file's message. An address-book file is written
+// whole or not at all; a list ends on a whole entry.
+TEST(CliBinary, AFailedWriteOfTheOutputEndsTheRunWithItsMessage) {
+    struct Case {
+        std::string arguments;
+        bool whole;            // written whole at the end
+        std::string entryend;  // how a list's entry ends
+    } const cases[] = {
+        {"-F vcard", true, ""},      {"-c -F vcard", true, ""},
+        {"-F csv-google", true, ""}, {"-F json", true, ""},
+        {"-F mutt", true, ""},       {"-F csv-outlook", true, ""},
+        {"", false, "\r\n"},         {"-0", false, std::string(1, '\0')},
+        {"-F lines", false, "\n"},
+    };
+    TempFolder dir;
+    // Megabytes in every format; as mbox too, for contacts mode.
+    std::string mbox = "From a@b Mon Jan  6 10:00:00 2003\n";
+    for (const char c : manyaddresses(100000))
+        if (c != '\r') mbox += c;
+    writebytes(dir / "m.dbx", manyaddresses(100000));
+    writebytes(dir / "m.mbox", mbox);
+    for (const Case& c : cases) {
+        const std::string mailbox = c.arguments.starts_with("-c") ? "m.mbox" : "m.dbx";
+        for (const bool tostdout : {false, true}) {
+            SCOPED_TRACE(c.arguments + (tostdout ? " to /dev/full" : " to a file past the size limit"));
+            std::filesystem::remove_all(dir / "run");
+            std::filesystem::create_directory(dir / "run");
+            const std::string run = dir / "run";
+            const std::string prefix = "cd '" + run + "' && " + PELLACOT_CLI + " -q -j1 " + c.arguments;
+            // Past the limit a write fails with EFBIG, as on a full disk (SIGXFSZ
+            // ignored); a list's first block of a megabyte still fits.
+            const int status =
+                tostdout
+                    ? shell(prefix + " -o - ../" + mailbox + " >/dev/full 2>err.txt")
+                    : shell("cd '" + run + "' && trap '' XFSZ && ulimit -f 1536 && exec " + PELLACOT_CLI +
+                            " -q -j1 " + c.arguments + " -o out ../" + mailbox + " 2>err.txt");
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(readbytes(run + "/err.txt"),
+                      std::optional<std::string>("pellacot-cli: Error: Unable to write to output-file: " +
+                                                 std::string(tostdout ? "-" : "out") +
+                                                 "... probably out of diskspace or read-only folder.\n"));
+            if (tostdout) continue;
+            if (c.whole) {
+                EXPECT_EQ(namesin(run), std::set<std::string>{"err.txt"}) << "no part of the file is left";
+                continue;
+            }
+            const auto out = readbytes(run + "/out");
+            ASSERT_TRUE(out.has_value());
+            ASSERT_GT(out->size(), 1000000u);
+            EXPECT_TRUE(out->ends_with(c.entryend)) << "the list ends on a whole entry";
+        }
+    }
+}
+
+// A standard stream that was closed when the program started is no stream:
+// "-" for it fails as cat does, while a run that names files works as ever.
+TEST(CliBinary, AStandardStreamClosedAtStartIsNoStreamToUse) {
+    struct Case {
+        std::string arguments;
+        std::string redirection;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {"-o - m.dbx", ">&-", 1,
+         "pellacot-cli: Error: Unable to write to output-file: standard output is closed\n"},
+        {"-F vcard -o - m.dbx", ">&-", 1,
+         "pellacot-cli: Error: Unable to write to output-file: standard output is closed\n"},
+        {"-o out.txt -", "<&-", 1,
+         "pellacot-cli: Error: Unable to read dbx-file: standard input is closed\n"},
+        {"-c -o out.txt -", "<&-", 1,
+         "pellacot-cli: Error: Unable to read dbx-file: standard input is closed\n"},
+        {"-o out.txt m.dbx", ">&-", 0, ""},
+        {"-o out.txt m.dbx", "<&-", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.redirection);
+        TempFolder dir;
+        writebytes(dir / "m.dbx", "<a@b.cd>");
+        const int status = shell("cd '" + dir.path() + "' && " + PELLACOT_CLI + " -q " + c.arguments + " " +
+                                 c.redirection + " 2>err.txt");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(readbytes(dir / "err.txt"), std::optional<std::string>(c.err));
+        if (c.status == 0) {
+            EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("E-mail Address\r\na@b.cd\r\n"));
+        } else {
+            EXPECT_EQ(namesin(dir.path()), (std::set<std::string>{"err.txt", "m.dbx"}));
+        }
+    }
+}
+
+// /dev/null takes the output or the excluded list, as grep's output there
+// does, without -y; other devices stay refused.
+TEST(CliBinary, TheNullDeviceTakesTheOutput) {
+    struct Case {
+        std::string arguments;
+        int status;
+    } const cases[] = {
+        {"-o /dev/null m.dbx", 0},
+        {"--excluded /dev/null --longer 5 -o out.txt m.dbx", 0},
+        {"-c -F vcard --excluded /dev/null -o /dev/null m.mbox", 0},
+        {"-o /dev/zero m.dbx", 1},
+        {"-y -o /dev/zero m.dbx", 1},
+        {"--excluded /dev/zero -o out.txt m.dbx", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempFolder dir;
+        writebytes(dir / "m.dbx", "<a@b.cd>");
+        writebytes(dir / "m.mbox", "From a@b Mon Jan  6 10:00:00 2003\nFrom: <a@b.cd>\n\nbody\n");
+        EXPECT_EQ(runin(dir.path(), c.arguments), c.status);
+    }
+}
+
+// A stop signal while the address-book file is written ends the run with
+// 128 + the signal's number: a file is left as it was (here: not made), and
+// nothing of it stays under another name; standard output ends on a whole
+// contact short of the rest.
+TEST(CliBinary, AStopSignalWhileTheExportIsWrittenStopsIt) {
+    TempFolder dir;
+    const int total = 200000;
+    writebytes(dir / "big.dbx", manyaddresses(total));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir / "out.vcf");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(PELLACOT_CLI, PELLACOT_CLI, "-q", "-j1", "-F", "vcard", "-o", (dir / "out.vcf").c_str(),
+                    (dir / "big.dbx").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The export is under way once a file of its own grows beside the output.
+        const std::set<std::string> known = {"big.dbx", "out.vcf"};
+        bool seen = false;
+        int status = 0;
+        while (!seen && ::waitpid(child, &status, WNOHANG) == 0) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                std::error_code ec;
+                if (known.count(entry.path().filename().string()) == 0 && entry.file_size(ec) > 0)
+                    seen = true;
+            }
+            if (!seen) ::usleep(1000);
+        }
+        ASSERT_TRUE(seen) << "the export was never written under a name of its own";
+        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of handling it";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(namesin(dir.path()), std::set<std::string>{"big.dbx"}) << "no file, and no part of one";
+    }
+
+    // Standard output: a pipe this test reads, and stops reading for the signal.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipefd[1], STDOUT_FILENO);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        ::execl(PELLACOT_CLI, PELLACOT_CLI, "-q", "-j1", "-F", "json", "-o", "-", (dir / "big.dbx").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    char buffer[65536];
+    bool signalled = false;
+    for (;;) {
+        const ssize_t n = ::read(pipefd[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+        // The export's first megabytes are out: the run waits for this reader.
+        if (!signalled && out.size() > (2u << 20)) {
+            ASSERT_EQ(::kill(child, SIGTERM), 0);
+            signalled = true;
+        }
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(signalled);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_TRUE(out.ends_with("}\n")) << "ends on a whole contact";
+    EXPECT_LT(std::count(out.begin(), out.end(), '\n'), total) << "the rest was not written";
 }

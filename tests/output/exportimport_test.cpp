@@ -14,6 +14,7 @@
 
 #include <iconv.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -406,6 +407,51 @@ std::string decode1252(std::string in) {
     EXPECT_NE(r, static_cast<std::size_t>(-1));
     out.resize(out.size() - dstleft);
     return out;
+}
+
+// A spreadsheet that opens the CSV file shows every name and address as the
+// text it is and runs none as a formula. Gnumeric's ssconvert opens it as a
+// double click would and writes back what the cells show.
+TEST_F(RealImport, ASpreadsheetShowsFormulaNamesAndAddressesAsText) {
+    REQUIRE_PROGRAM("ssconvert");
+    const auto formulas = testing::formulacases();
+    struct Column {
+        ExportFormat format;
+        std::string address, display;
+    } const presets[] = {
+        {ExportFormat::csvthunderbird, "Primary Email", "Display Name"},
+        {ExportFormat::csvoutlook, "E-mail Address", "E-mail Display Name"},
+        {ExportFormat::csvgoogle, "E-mail 1 - Value", ""},
+    };
+    for (const Column& preset : presets) {
+        SCOPED_TRACE(exportformatname(preset.format));
+        const std::string in =
+            dir.write("in.csv", exportcontacts(preset.format, testing::contactsof(formulas)));
+        const std::string out = dir / "out.csv";
+        const auto run = runprogram({"ssconvert", in, out}, environment());
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::string shown = readbytes(out).value_or("");
+        if (shown.starts_with("\xEF\xBB\xBF")) shown.erase(0, 3);
+        const auto records = testing::readcsv(shown);
+        ASSERT_TRUE(records) << shown;
+        ASSERT_EQ(records->size(), formulas.size() + 1) << shown;
+        const auto& header = records->front();
+        const auto column = [&](const std::string& name) {
+            return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        ASSERT_LT(column(preset.address), header.size()) << shown;
+        for (std::size_t r = 0; r < formulas.size(); ++r) {
+            const Contact& c = formulas[r].contact;
+            SCOPED_TRACE(c.address);
+            const auto& row = (*records)[r + 1];
+            ASSERT_GT(row.size(), column(preset.address));
+            EXPECT_EQ(row[column(preset.address)], c.address);
+            if (!preset.display.empty()) {
+                ASSERT_GT(row.size(), column(preset.display));
+                EXPECT_EQ(row[column(preset.display)], c.name);
+            }
+        }
+    }
 }
 
 struct Preset {

@@ -165,6 +165,30 @@ TEST(SplitName, IsAddressLikeOnlyForAnAddressAlone) {
     EXPECT_FALSE(isaddresslike("John Doe"));
 }
 
+TEST(SpreadsheetText, OnlyATextThatStartsLikeAFormulaGetsTheApostrophe) {
+    struct Case {
+        std::string in, out;
+    } const cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+49 30", "'+49 30"},
+        {"-x", "'-x"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"=", "'="},
+        {"", ""},
+        {"a=1", "a=1"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"\n=1", "\n=1"},
+        {"Doe, John", "Doe, John"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(spreadsheettext(c.in), c.out) << c.in;
+        EXPECT_EQ(startslikeformula(c.in), c.in != c.out) << c.in;
+    }
+}
+
 TEST(IsoUtc, DatesAroundTheEdgesOfTheCalendar) {
     struct Case {
         std::int64_t seconds;

@@ -210,6 +210,51 @@ TEST(CsvExport, FieldsAreQuotedOnlyWhereRfc4180NeedsIt) {
     for (const auto& c : cases) EXPECT_EQ(exportparts::csvfield(c.in), c.out) << c.in;
 }
 
+// Every cell a spreadsheet would run as a formula, name or address, is text
+// in every preset: an apostrophe first, then quoted as CSV needs it. No cell
+// of any row starts like a formula.
+TEST(CsvExport, CellsASpreadsheetWouldRunAsFormulasAreText) {
+    struct Preset {
+        ExportFormat format;
+        std::string address, display;  // column names; display empty where the preset has none
+    } const presets[] = {
+        {ExportFormat::csvthunderbird, "Primary Email", "Display Name"},
+        {ExportFormat::csvgoogle, "E-mail 1 - Value", ""},
+        {ExportFormat::csvoutlook, "E-mail Address", "E-mail Display Name"},
+    };
+    const auto cases = testing::formulacases();
+    for (const Preset& preset : presets) {
+        SCOPED_TRACE(exportformatname(preset.format));
+        std::string bytes = write(preset.format, testing::contactsof(cases));
+        if (bytes.starts_with(bom)) bytes.erase(0, bom.size());
+        if (preset.format == ExportFormat::csvthunderbird) {
+            EXPECT_NE(bytes.find(",\"'=HYPERLINK(\"\"http://evil.example/?x\"\",\"\"Click\"\")\","),
+                      std::string::npos)
+                << bytes;
+        }
+        const auto records = readcsv(bytes);
+        ASSERT_TRUE(records);
+        ASSERT_EQ(records->size(), cases.size() + 1);
+        const auto& header = records->front();
+        const auto column = [&](const std::string& name) {
+            return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        for (std::size_t r = 0; r < cases.size(); ++r) {
+            SCOPED_TRACE(cases[r].contact.address);
+            const auto& row = (*records)[r + 1];
+            ASSERT_EQ(row.size(), header.size());
+            EXPECT_EQ(row[column(preset.address)], cases[r].addresscell);
+            if (!preset.display.empty()) {
+                EXPECT_EQ(row[column(preset.display)], cases[r].namecell);
+            }
+            for (const std::string& cell : row)
+                EXPECT_TRUE(cell.empty() ||
+                            std::string_view("=+-@\t\r").find(cell.front()) == std::string::npos)
+                    << cell;
+        }
+    }
+}
+
 TEST(CsvExport, OutlookGetsWindows1252WhileEveryNameFitsAndUtf8WithBomOtherwise) {
     const std::vector<Contact> western = {
         contact("jurgen@example.de", "J\xC3\xBCrgen Gro\xC3\x9F"),

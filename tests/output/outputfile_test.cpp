@@ -76,6 +76,42 @@ TEST_F(OutputFileTest, RewriteSortedHasNoHeaderAndCrLfAfterEachEntry) {
     EXPECT_EQ(readbytes(path), "");
 }
 
+// A file that a spreadsheet opens (".csv", any case) holds an address that
+// would run as a formula as text, in every write to it: Add anyway appends
+// one, Sort rewrites them all. An address the byte scan can give (letters,
+// digits, '.', '_', '-', '@') is never changed, nor is any other file.
+TEST_F(OutputFileTest, ASpreadsheetFileHoldsFormulaAddressesAsText) {
+    struct Case {
+        std::string address;
+        bool astext;  // in a ".csv" file
+    } const cases[] = {
+        {"=1+1@example.com", true}, {"+1@example.org", true},     {"-x|y@example.org", true},
+        {"@a@example.org", true},   {"-abc@x.org", false},        {"--1@x.org", false},
+        {"a=b@example.org", false}, {"plain@example.org", false},
+    };
+    for (const std::string name : {"out.csv", "OUT.Csv", "out.txt", "csv", "out.csv.txt"}) {
+        const bool spreadsheet = name == "out.csv" || name == "OUT.Csv";
+        EXPECT_EQ(opensinspreadsheet(name), spreadsheet) << name;
+        const std::string file = dir / name;
+        std::string appended, sorted;
+        std::vector<std::string> entries;
+        ASSERT_TRUE(createoutputfile(file, false));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.address);
+            const std::string entry = spreadsheet && c.astext ? "'" + c.address : c.address;
+            EXPECT_EQ(needsapostrophe(c.address), c.astext);
+            EXPECT_EQ(outputentry(file, c.address), entry);
+            ASSERT_TRUE(appendaddress(file, c.address, ","));
+            appended += entry + ",";
+            sorted += entry + "\r\n";
+            entries.push_back(c.address);
+        }
+        EXPECT_EQ(readbytes(file), appended) << name;
+        ASSERT_TRUE(rewritesorted(file, entries));
+        EXPECT_EQ(readbytes(file), sorted) << name;
+    }
+}
+
 TEST_F(OutputFileTest, AppendToAFullDiskFails) {
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", "\r\n"));
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", ""));
