@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -177,7 +178,6 @@ bool Job::checkmailboxes() {
         const bool standardinput = isstandardstream(path);
         if (!(standardinput ? mailbox.openstandardinput() : mailbox.open(path)))
             return failfile("Error: Unable to read dbx-file: " + path);
-        if (standardinput) mailbox.setstop([this] { return events_.cancelled(); });
         const auto size = mailbox.size();
         if (!size) return failfile("Error: Unable to read dbx-file: " + path);
         events_.mailboxopened(path, *size);
@@ -369,11 +369,15 @@ std::string Job::scanall() {
     std::string mailboxpath;
     for (std::size_t i = 0; i < mailboxes.size(); ++i) {
         mailboxpath = mailboxes[i];
-        if (i > 0 && !mailbox_.open(mailboxpath)) {
+        const bool standardinput = isstandardstream(mailboxpath);
+        if (i > 0 && !(standardinput ? mailbox_.openstandardinput() : mailbox_.open(mailboxpath))) {
             failfile("Error: Unable to read dbx-file: " + mailboxpath);
             result_.outcome = HarvestOutcome::failed;
             break;
         }
+        // A pipe that sends nothing must not hold a stopped run.
+        mailbox_.setstop(standardinput ? std::function<bool()>([this] { return events_.cancelled(); })
+                                       : std::function<bool()>());
         events_.mailboxstarted(i, mailboxpath);
         // Standard input from a pipe is read to its end. A window reads block
         // by block, so that it follows a file that changes under it at once;

@@ -130,6 +130,32 @@ TEST(CliStandardInput, AStopSignalEndsTheRunWhileThePipeSendsOrStalls) {
     }
 }
 
+// Standard input after a file: read in its turn, in either mode.
+TEST(CliStandardInput, StandardInputAfterAFile) {
+    TempFolder dir;
+    const struct {
+        const char* name;
+        std::string file, input;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"Bytes", "<a@example.org>\r\n", "<b@example.org>\r\n", {}},
+        {"Contacts", "From: a@example.org\n\n", "From: b@example.org\n\n", {"-c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.write(std::string(c.name) + ".txt", c.file);
+        FeederScript script;
+        script.head = c.input;
+        Feeder feeder(script);
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {"-q", "-o", "-", file.c_str(), "-"}) args.push_back(a);
+        Child run = start(feeder, args, dir, dir.path());
+        EXPECT_EQ(finish(run), 0) << readbytes(dir / "err.txt").value_or("");
+        EXPECT_EQ(readbytes(dir / "out.txt"),
+                  std::optional<std::string>("E-mail Address\r\na@example.org\r\nb@example.org\r\n"));
+    }
+}
+
 // A .dbx through a pipe gives what the file gives, by way of a temporary
 // file in $TMPDIR that is gone when the run ends.
 TEST(CliStandardInput, ADbxOnAPipeReadsAsTheFile) {
