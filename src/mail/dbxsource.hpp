@@ -16,7 +16,8 @@
 // and every block read are marked in a bitmap of the file's words, and a
 // block that overlaps one marked already ends its chain there. So however a
 // file is crafted, the text delivered never exceeds the file, and what the
-// reader keeps besides a message is a few bits per word of the file.
+// reader keeps besides a message is at most three bits per word of the file,
+// and little more than a bit per word read for a file that is not crafted.
 
 #include "mail/bytefile.hpp"
 #include "mail/source.hpp"

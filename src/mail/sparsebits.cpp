@@ -15,43 +15,118 @@ std::uint64_t maskof(unsigned from, unsigned to) {
 
 }  // namespace
 
-SparseBits::SparseBits(std::uint64_t size) : size_(size), pages_((size + pagebits - 1) / pagebits) {}
+void SparseBits::Page::tobits() {
+    bits = std::make_unique<std::uint64_t[]>(pagewords);  // zeroed
+    for (const std::uint16_t i : list) bits[i / 64] |= std::uint64_t(1) << (i % 64);
+    std::vector<std::uint16_t>().swap(list);
+}
 
-std::uint64_t* SparseBits::page(std::uint64_t i) {
-    Page& p = pages_[i >> pageshift];
-    if (!p) {
-        p = std::make_unique<std::uint64_t[]>(pagewords);  // zeroed
-        ++allocated_;
+bool SparseBits::Page::test(std::uint32_t i) const {
+    if (bits) return ((bits[i / 64] >> (i % 64)) & 1) != 0;
+    return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(i));
+}
+
+bool SparseBits::Page::any(std::uint32_t from, std::uint32_t to) const {
+    if (!bits) {
+        const auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
+        return it != list.end() && *it < to;
     }
-    return p.get();
+    while (from < to) {
+        const std::uint32_t wordend = std::min(to, (from | 63) + 1);
+        const unsigned a = from % 64;
+        if (bits[from / 64] & maskof(a, a + (wordend - from))) return true;
+        from = wordend;
+    }
+    return false;
+}
+
+void SparseBits::Page::setrange(std::uint32_t from, std::uint32_t to) {
+    if (!bits && list.size() + (to - from) > mostlisted) tobits();
+    if (!bits) {
+        if (list.empty() || list.back() < from) {  // the common case: in order
+            for (std::uint32_t i = from; i < to; ++i) list.push_back(static_cast<std::uint16_t>(i));
+            return;
+        }
+        // The list with [from, to) merged in, in order.
+        const auto first = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
+        const auto last =
+            std::lower_bound(first, list.end(), to, [](std::uint16_t v, std::uint32_t t) { return v < t; });
+        std::vector<std::uint16_t> merged(list.begin(), first);
+        merged.reserve(list.size() + (to - from));
+        for (std::uint32_t i = from; i < to; ++i) merged.push_back(static_cast<std::uint16_t>(i));
+        merged.insert(merged.end(), last, list.end());
+        list.swap(merged);
+        return;
+    }
+    while (from < to) {
+        const std::uint32_t wordend = std::min(to, (from | 63) + 1);
+        const unsigned a = from % 64;
+        bits[from / 64] |= maskof(a, a + (wordend - from));
+        from = wordend;
+    }
+}
+
+std::uint32_t SparseBits::Page::nextset(std::uint32_t from) const {
+    if (!bits) {
+        const auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
+        return it == list.end() ? pagesize : *it;
+    }
+    while (from < pagesize) {
+        const std::uint64_t word = bits[from / 64] >> (from % 64);
+        if (word != 0) return from + static_cast<std::uint32_t>(std::countr_zero(word));
+        from = (from | 63) + 1;
+    }
+    return pagesize;
+}
+
+std::uint32_t SparseBits::Page::nextclear(std::uint32_t from) const {
+    if (!bits) {
+        auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
+        while (it != list.end() && *it == from) {
+            ++it;
+            ++from;
+        }
+        return from;
+    }
+    while (from < pagesize) {
+        const std::uint64_t word = ~bits[from / 64] >> (from % 64);
+        if (word != 0) return from + static_cast<std::uint32_t>(std::countr_zero(word));
+        from = (from | 63) + 1;
+    }
+    return pagesize;
+}
+
+std::size_t SparseBits::Page::bytes() const {
+    return sizeof(Page) +
+           (bits ? pagewords * sizeof(std::uint64_t) : list.capacity() * sizeof(std::uint16_t));
+}
+
+SparseBits::SparseBits(std::uint64_t size) : size_(size), pages_((size + pagesize - 1) / pagesize) {}
+
+SparseBits::Page& SparseBits::page(std::uint64_t i) {
+    std::unique_ptr<Page>& p = pages_[i >> pageshift];
+    if (!p) p = std::make_unique<Page>();
+    return *p;
 }
 
 bool SparseBits::test(std::uint64_t i) const {
     if (i >= size_) return false;
-    const Page& p = pages_[i >> pageshift];
-    return p && ((p[(i & (pagebits - 1)) / 64] >> (i % 64)) & 1) != 0;
+    const Page* p = find(i);
+    return p != nullptr && p->test(static_cast<std::uint32_t>(i % pagesize));
 }
 
-void SparseBits::set(std::uint64_t i) {
-    if (i >= size_) return;
-    page(i)[(i & (pagebits - 1)) / 64] |= std::uint64_t(1) << (i % 64);
-}
+void SparseBits::set(std::uint64_t i) { setrange(i, i + 1); }
 
 bool SparseBits::any(std::uint64_t from, std::uint64_t to) const {
     to = std::min(to, size_);
     while (from < to) {
-        const std::uint64_t pageend = std::min(to, (from | (pagebits - 1)) + 1);
-        const Page& p = pages_[from >> pageshift];
-        if (p) {
-            while (from < pageend) {
-                const std::uint64_t wordend = std::min(pageend, (from | 63) + 1);
-                const unsigned a = unsigned(from % 64);
-                const unsigned b = unsigned(wordend - (from - a));
-                if (p[(from & (pagebits - 1)) / 64] & maskof(a, b)) return true;
-                from = wordend;
-            }
-        }
-        from = pageend;
+        const std::uint64_t base = from - from % pagesize;
+        const std::uint64_t end = std::min(to, base + pagesize);
+        const Page* p = find(from);
+        if (p != nullptr &&
+            p->any(static_cast<std::uint32_t>(from - base), static_cast<std::uint32_t>(end - base)))
+            return true;
+        from = end;
     }
     return false;
 }
@@ -59,52 +134,42 @@ bool SparseBits::any(std::uint64_t from, std::uint64_t to) const {
 void SparseBits::setrange(std::uint64_t from, std::uint64_t to) {
     to = std::min(to, size_);
     while (from < to) {
-        const std::uint64_t wordend = std::min(to, (from | 63) + 1);
-        const unsigned a = unsigned(from % 64);
-        const unsigned b = unsigned(wordend - (from - a));
-        page(from)[(from & (pagebits - 1)) / 64] |= maskof(a, b);
-        from = wordend;
+        const std::uint64_t base = from - from % pagesize;
+        const std::uint64_t end = std::min(to, base + pagesize);
+        page(from).setrange(static_cast<std::uint32_t>(from - base), static_cast<std::uint32_t>(end - base));
+        from = end;
     }
 }
 
 std::uint64_t SparseBits::nextset(std::uint64_t from) const {
     while (from < size_) {
-        const Page& p = pages_[from >> pageshift];
-        const std::uint64_t pageend = std::min(size_, (from | (pagebits - 1)) + 1);
-        if (p) {
-            while (from < pageend) {
-                const std::uint64_t word = p[(from & (pagebits - 1)) / 64] >> (from % 64);
-                if (word != 0) {
-                    const std::uint64_t hit = from + unsigned(std::countr_zero(word));
-                    return hit < size_ ? hit : size_;
-                }
-                from = (from | 63) + 1;
-            }
+        const std::uint64_t base = from - from % pagesize;
+        if (const Page* p = find(from)) {
+            const std::uint32_t hit = p->nextset(static_cast<std::uint32_t>(from - base));
+            if (hit < pagesize) return std::min(size_, base + hit);
         }
-        from = pageend;
+        from = base + pagesize;
     }
     return size_;
 }
 
 std::uint64_t SparseBits::nextclear(std::uint64_t from) const {
     while (from < size_) {
-        const Page& p = pages_[from >> pageshift];
-        if (!p) return from;
-        const std::uint64_t pageend = std::min(size_, (from | (pagebits - 1)) + 1);
-        while (from < pageend) {
-            const std::uint64_t word = ~p[(from & (pagebits - 1)) / 64] >> (from % 64);
-            if (word != 0) {
-                const std::uint64_t hit = from + unsigned(std::countr_zero(word));
-                return hit < size_ ? hit : size_;
-            }
-            from = (from | 63) + 1;
-        }
+        const std::uint64_t base = from - from % pagesize;
+        const Page* p = find(from);
+        if (p == nullptr) return from;
+        const std::uint32_t hit = p->nextclear(static_cast<std::uint32_t>(from - base));
+        if (hit < pagesize) return std::min(size_, base + hit);
+        from = base + pagesize;
     }
     return size_;
 }
 
 std::size_t SparseBits::bytes() const {
-    return allocated_ * pagewords * sizeof(std::uint64_t) + pages_.capacity() * sizeof(Page);
+    std::size_t n = pages_.capacity() * sizeof(std::unique_ptr<Page>);
+    for (const auto& p : pages_)
+        if (p) n += p->bytes();
+    return n;
 }
 
 }  // namespace pellacot::mail

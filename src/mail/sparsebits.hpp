@@ -1,7 +1,9 @@
 #pragma once
-// A set of small numbers (word offsets into a file) kept as bits, in pages
-// that exist only once a bit in them is set: memory grows with the part of
-// the range in use, at one bit per number, whatever a file claims.
+// A set of small numbers (word offsets into a file), in pages of 32768 that
+// exist only once a number in them is set. A page holds its numbers as a
+// sorted list while they are few and as bits once they are many, so a page
+// costs at most 4 KiB (one bit per number) and a sparse one far less: the
+// set stays a small fraction of the range however it is filled.
 
 #include <cstdint>
 #include <memory>
@@ -28,16 +30,30 @@ public:
     std::size_t bytes() const;
 
 private:
-    static constexpr unsigned pageshift = 15;  // 32768 bits, 4 KiB a page
-    static constexpr std::uint64_t pagebits = std::uint64_t(1) << pageshift;
-    static constexpr std::size_t pagewords = pagebits / 64;
-    using Page = std::unique_ptr<std::uint64_t[]>;
+    static constexpr unsigned pageshift = 15;
+    static constexpr std::uint32_t pagesize = std::uint32_t(1) << pageshift;
+    static constexpr std::size_t pagewords = pagesize / 64;
+    // A list longer than this takes more room than the bits.
+    static constexpr std::size_t mostlisted = pagesize / 16;
 
-    std::uint64_t* page(std::uint64_t i);
+    struct Page {
+        std::vector<std::uint16_t> list;        // sorted, while bits is null
+        std::unique_ptr<std::uint64_t[]> bits;  // once the list grew too long
+        void tobits();
+        bool test(std::uint32_t i) const;
+        bool any(std::uint32_t from, std::uint32_t to) const;
+        void setrange(std::uint32_t from, std::uint32_t to);
+        // The first number of [from, pagesize) in (or not in) the page; pagesize when none.
+        std::uint32_t nextset(std::uint32_t from) const;
+        std::uint32_t nextclear(std::uint32_t from) const;
+        std::size_t bytes() const;
+    };
+
+    Page& page(std::uint64_t i);
+    const Page* find(std::uint64_t i) const { return pages_[i >> pageshift].get(); }
 
     std::uint64_t size_;
-    std::vector<Page> pages_;
-    std::size_t allocated_ = 0;
+    std::vector<std::unique_ptr<Page>> pages_;
 };
 
 }  // namespace pellacot::mail
