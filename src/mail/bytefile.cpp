@@ -14,6 +14,8 @@ namespace {
 
 // Milliseconds a stream is waited for before the stop test comes again.
 constexpr int stopwait = 100;
+// Bytes a window reads after a jump away from what it holds.
+constexpr std::size_t jumpwindow = 4 << 10;
 
 }  // namespace
 
@@ -144,7 +146,11 @@ const char* Window::view(std::int64_t offset, std::size_t n) {
     if (offset >= start_ &&
         offset + static_cast<std::int64_t>(n) <= start_ + static_cast<std::int64_t>(length_))
         return buffer_.data() + (offset - start_);
-    const std::size_t want = std::max(n, capacity_);
+    // Far ahead reading pays when the reads go on where the last ended; a
+    // reader that jumps about (a damaged or crafted file's chains) gets a
+    // short window, or each jump would cost a whole one.
+    const bool onward = offset >= start_ && offset <= start_ + static_cast<std::int64_t>(length_);
+    const std::size_t want = std::max(n, onward ? capacity_ : std::min(capacity_, jumpwindow));
     if (buffer_.size() < want) buffer_.resize(want);
     const std::int64_t got = file_.readat(offset, buffer_.data(), want);
     if (got < 0) {

@@ -292,10 +292,14 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
     Chain result = Chain::complete;
     bool lastfree = false;
     for (bool head = true;; head = false) {
+        // The heads come in the order of the file, the links go anywhere:
+        // each has a window of its own, so that neither pushes the other's
+        // out. (The tree is read, its window free.)
+        Window& window = head ? blocks_ : meta_;
         // The file was searched before; what stands there now is read again.
-        const char* p = blocks_.view(at, blockhead);
+        const char* p = window.view(at, blockhead);
         if (p == nullptr) {
-            result = blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+            result = window.status() == Window::Status::failed ? Chain::failed : Chain::broken;
             break;
         }
         const std::uint32_t own = word(p), used = word(p + 8), next = word(p + 12);
@@ -312,9 +316,9 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
             break;
         }
         if (head) chainfree_ = freeform;
-        p = blocks_.view(std::int64_t(at) + blockhead, length);
+        p = window.view(std::int64_t(at) + blockhead, length);
         if (p == nullptr) {
-            result = blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+            result = window.status() == Window::Status::failed ? Chain::failed : Chain::broken;
             break;
         }
         lastfree = freeform;
@@ -323,7 +327,7 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
         else
             collect(p, length);
         if (next == 0) break;
-        if ((next & 3) != 0 || !candidates_.test(next / 4)) {
+        if ((next & 3) != 0 || !candidates_.test(next / 4) || claimed_.test(next / 4)) {
             result = Chain::broken;
             break;
         }

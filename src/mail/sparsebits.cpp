@@ -47,15 +47,18 @@ void SparseBits::Page::setrange(std::uint32_t from, std::uint32_t to) {
             for (std::uint32_t i = from; i < to; ++i) list.push_back(static_cast<std::uint16_t>(i));
             return;
         }
-        // The list with [from, to) merged in, in order.
+        // [from, to) in place of the numbers of the list within it.
         const auto first = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
         const auto last =
             std::lower_bound(first, list.end(), to, [](std::uint16_t v, std::uint32_t t) { return v < t; });
-        std::vector<std::uint16_t> merged(list.begin(), first);
-        merged.reserve(list.size() + (to - from));
-        for (std::uint32_t i = from; i < to; ++i) merged.push_back(static_cast<std::uint16_t>(i));
-        merged.insert(merged.end(), last, list.end());
-        list.swap(merged);
+        const auto at = static_cast<std::size_t>(first - list.begin());
+        const auto replaced = static_cast<std::size_t>(last - first);
+        const std::size_t count = to - from;
+        if (count > replaced)
+            list.insert(last, count - replaced, 0);
+        else
+            list.erase(first + static_cast<std::ptrdiff_t>(count), last);
+        for (std::size_t k = 0; k < count; ++k) list[at + k] = static_cast<std::uint16_t>(from + k);
         return;
     }
     while (from < to) {

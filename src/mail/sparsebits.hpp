@@ -1,9 +1,9 @@
 #pragma once
 // A set of small numbers (word offsets into a file), in pages of 32768 that
 // exist only once a number in them is set. A page holds its numbers as a
-// sorted list while they are few and as bits once they are many, so a page
-// costs at most 4 KiB (one bit per number) and a sparse one far less: the
-// set stays a small fraction of the range however it is filled.
+// sorted list while they are few (up to 512) and as bits once they are many,
+// so a page costs at most 4 KiB (one bit per number) and a sparse one far
+// less: the set stays a small fraction of the range however it is filled.
 
 #include <cstdint>
 #include <memory>
@@ -33,8 +33,9 @@ private:
     static constexpr unsigned pageshift = 15;
     static constexpr std::uint32_t pagesize = std::uint32_t(1) << pageshift;
     static constexpr std::size_t pagewords = pagesize / 64;
-    // A list longer than this takes more room than the bits.
-    static constexpr std::size_t mostlisted = pagesize / 16;
+    // A list longer than this would be slow to insert into (and take a
+    // quarter of the room of the bits): bits from here on.
+    static constexpr std::size_t mostlisted = pagesize / 64;
 
     struct Page {
         std::vector<std::uint16_t> list;        // sorted, while bits is null

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,43 @@ TEST(DbxSource, OverlappingBlocksGiveNoMoreTextThanTheFile) {
             EXPECT_TRUE(r.failures.empty());
             EXPECT_EQ(r.consumed, r.total);
         }
+    }
+}
+
+// Bytes read through the windows, counted.
+class CountingBytes : public ByteFile {
+public:
+    explicit CountingBytes(const std::string& bytes) : bytes_(bytes) {}
+    std::int64_t size() const override { return std::int64_t(bytes_.size()); }
+    std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) override {
+        const std::int64_t got = MemoryBytes(bytes_).readat(offset, buffer, n);
+        read += got;
+        return got;
+    }
+    std::int64_t read = 0;
+
+private:
+    const std::string& bytes_;
+};
+
+// A crafted file whose links jump about at random: a jump reads a short
+// window, not a whole one, so the file is read a bounded number of times
+// over.
+TEST(DbxSource, ChainsThatJumpAboutReadTheFileABoundedNumberOfTimes) {
+    std::string bytes = testing::overlappingblocks(2 << 20, 16, false);
+    std::mt19937 random(7);
+    const std::uint32_t blocks = (std::uint32_t(bytes.size()) - testing::dbxheadersize) / 16 - 40;
+    for (std::uint32_t at = testing::dbxheadersize; at + 16 <= bytes.size(); at += 16)
+        putword(bytes, at + 12, testing::dbxheadersize + 16 * (random() % blocks));
+    for (const bool headersonly : {true, false}) {
+        SourceOptions options;
+        options.headersonly = headersonly;
+        auto file = std::make_unique<CountingBytes>(bytes);
+        CountingBytes& counted = *file;
+        DbxSource source(std::move(file), options, "jumps.dbx");
+        const Read r = readall(source);
+        EXPECT_GT(r.texts.size(), 1000u);
+        EXPECT_LE(counted.read, 16 * std::int64_t(bytes.size()));
     }
 }
 
