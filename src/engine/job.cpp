@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -109,7 +110,6 @@ private:
     std::optional<ExportWriter> exporter_;
     // Contacts mode: the message sources, opened when checked.
     std::vector<std::unique_ptr<mail::MessageSource>> sources_;
-    std::string standardinput_;  // standard input read whole, for contacts mode
 };
 
 // The decisions for one address found, in this order: the length limit,
@@ -243,20 +243,16 @@ bool Job::openmessages(const std::string& path) {
     options.headersonly = !request_.bodies;
     mail::OpenedSource opened;
     if (isstandardstream(path)) {
-        // Standard input cannot be read twice or out of order, which a .dbx
-        // file's index needs: it is read whole first.
-        MailboxFile input;
-        if (!input.openstandardinput()) return failfile("Error: Unable to read dbx-file: " + path);
-        char buffer[65536];
-        for (;;) {
-            const long n = input.read(buffer, sizeof buffer);
-            if (n < 0) return failfile("Error: Unable to read dbx-file: " + path);
-            if (n == 0) break;
-            standardinput_.append(buffer, static_cast<std::size_t>(n));
+        // Standard input is read as it comes, in flat memory, and a stop
+        // (a signal) is seen even while it sends nothing.
+        options.stop = [this] { return events_.cancelled(); };
+        opened = mail::openstream(STDIN_FILENO, options);
+        if (opened.stopped) {
+            result_.outcome = HarvestOutcome::cancelled;
+            return false;
         }
-        if (standardinput_.empty())
+        if (opened.kind == mail::ContainerKind::empty)
             return failinput("DBX-file is empty!??? Please choose other file!!!", path);
-        opened = mail::opensource(std::string_view(standardinput_), options);
     } else {
         if (pathkind(path) == PathKind::file && pathsize(path) == 0)
             return failinput("DBX-file is empty!??? Please choose other file!!!", path);
@@ -278,7 +274,9 @@ std::string Job::scanmessages() {
         mail::MessageSource& source = *sources_[i];
         events_.mailboxstarted(i, path);
         MessageScanHandlers handlers;
+        std::int64_t messages = 0;
         handlers.message = [&](const mail::MessageAddresses& found) {
+            ++messages;
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
             if (collecting_) table_.beginmessage(found.date);
@@ -292,6 +290,8 @@ std::string Job::scanmessages() {
             return !events_.cancelled();
         };
         handlers.failure = [&](const std::string& error) {
+            // A stopped stream ends the scan as a cancel does, with no message.
+            if (source.stopped()) return false;
             // A folder goes on with its next file; a single file ends here.
             if (pathkind(path) == PathKind::folder) {
                 events_.warning(error);
@@ -301,13 +301,18 @@ std::string Job::scanmessages() {
             return false;
         };
         const MessageScanEnd end = pellacot::scanmessages(source, options, request_.threads, handlers);
-        result_.damaged += source.damaged();
+        // Messages read ahead of a stop were counted by the source but never
+        // handed out: damage counts among the messages counted here only.
+        result_.damaged += std::min(source.damaged(), messages);
         switch (end) {
             case MessageScanEnd::endofsource:
                 break;
             case MessageScanEnd::failed:
-                result_.outcome = HarvestOutcome::failed;
-                return path;
+                if (!source.stopped()) {
+                    result_.outcome = HarvestOutcome::failed;
+                    return path;
+                }
+                [[fallthrough]];
             case MessageScanEnd::stopped:
                 if (events_.cancelled() && !result_.error && !output_.readergone())
                     result_.outcome = HarvestOutcome::cancelled;
@@ -316,7 +321,7 @@ std::string Job::scanmessages() {
                         output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
                 return path;
         }
-        offset_ += source.total();
+        offset_ += std::max<std::int64_t>(source.total(), 0);
     }
     return request_.mailboxes.empty() ? std::string() : request_.mailboxes.back();
 }
@@ -421,11 +426,15 @@ std::string Job::scanall() {
     std::string mailboxpath;
     for (std::size_t i = 0; i < mailboxes.size(); ++i) {
         mailboxpath = mailboxes[i];
-        if (i > 0 && !mailbox_.open(mailboxpath)) {
+        const bool standardinput = isstandardstream(mailboxpath);
+        if (i > 0 && !(standardinput ? mailbox_.openstandardinput() : mailbox_.open(mailboxpath))) {
             failfile("Error: Unable to read dbx-file: " + mailboxpath);
             result_.outcome = HarvestOutcome::failed;
             break;
         }
+        // A pipe that sends nothing must not hold a stopped run.
+        mailbox_.setstop(standardinput ? std::function<bool()>([this] { return events_.cancelled(); })
+                                       : std::function<bool()>());
         events_.mailboxstarted(i, mailboxpath);
         // Standard input from a pipe is read to its end. A window reads block
         // by block, so that it follows a file that changes under it at once;

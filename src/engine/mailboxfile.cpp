@@ -48,7 +48,10 @@ std::optional<std::int64_t> MailboxFile::size() const {
 long MailboxFile::read(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            if (stop_ && stop_()) return 0;
+            continue;
+        }
         return static_cast<long>(n);
     }
 }

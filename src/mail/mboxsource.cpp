@@ -37,9 +37,10 @@ bool MboxSource::refill() {
         failed_ = true;
         return false;
     }
-    // The size taken at opening is the end, even when the file grew since.
+    // The size taken at opening is the end, even when the file grew since;
+    // a stream ends when it ends.
     std::int64_t usable = got;
-    if (at + usable > total_) usable = std::max<std::int64_t>(0, total_ - at);
+    if (total_ >= 0 && at + usable > total_) usable = std::max<std::int64_t>(0, total_ - at);
     if (usable == 0) {
         eof_ = true;
         return false;
@@ -48,13 +49,29 @@ bool MboxSource::refill() {
     return true;
 }
 
-// The message text gets buffer_[from, to) unless its header is complete and
-// only the header is wanted.
+// The message text gets buffer_[from, to) unless it is complete (its header
+// when only that is wanted) or cut short.
 void MboxSource::keep(std::size_t from, std::size_t to) {
     if (from < to) messagebytes_ += to - from;
     if (!collecting_ || from >= to) return;
-    text_.append(buffer_.data() + from, to - from);
-    if (options_.headersonly && endatheader(text_, resume_, maxheaderbytes, cut_)) collecting_ = false;
+    if (keeppiece(text_, std::string_view(buffer_.data() + from, to - from), options_, resume_, cut_))
+        collecting_ = false;
+}
+
+// The end of the source: a stream's total is now known.
+void MboxSource::finish() {
+    done_ = true;
+    if (total_ < 0) total_ = bufferoffset_ + static_cast<std::int64_t>(end_);
+    setconsumed(total_);
+}
+
+Pulled MboxSource::failure() {
+    done_ = true;
+    stopped_ = file_->stopped();
+    Pulled result;
+    result.kind = Pulled::Kind::failure;
+    result.error = file_->error();
+    return result;
 }
 
 // Consumes the line at begin_ (the "From " line), however long it is.
@@ -100,7 +117,7 @@ void MboxSource::unquote() {
 Pulled MboxSource::next() {
     Pulled result;
     if (done_) {
-        setconsumed(total_);
+        if (!failed_) finish();
         return result;
     }
     if (!started_) {
@@ -119,13 +136,8 @@ Pulled MboxSource::next() {
             begin_ = end_;
             if (!collecting_ || !refill()) break;
         }
-        done_ = true;
-        if (failed_) {
-            result.kind = Pulled::Kind::failure;
-            result.error = file_->error();
-            return result;
-        }
-        setconsumed(total_);
+        if (failed_) return failure();
+        finish();
         result.kind = Pulled::Kind::message;
         result.text = text_;
         result.damaged = cut_;
@@ -158,26 +170,15 @@ Pulled MboxSource::next() {
         begin_ = keepfrom;
         if (!refill()) continue;
     }
-    if (failed_) {
-        done_ = true;
-        result.kind = Pulled::Kind::failure;
-        result.error = file_->error();
-        return result;
-    }
+    if (failed_) return failure();
     if (begin_ >= end_ && eof_) {
-        done_ = true;
-        setconsumed(total_);
+        finish();
         return result;
     }
     if (!skipline()) {
         // A "From " line at the very end: an empty message, nothing to read.
-        done_ = true;
-        if (failed_) {
-            result.kind = Pulled::Kind::failure;
-            result.error = file_->error();
-            return result;
-        }
-        setconsumed(total_);
+        if (failed_) return failure();
+        finish();
         return result;
     }
 
@@ -209,12 +210,7 @@ Pulled MboxSource::next() {
         }
         if (!refill() && !eof_) break;
     }
-    if (failed_) {
-        done_ = true;
-        result.kind = Pulled::Kind::failure;
-        result.error = file_->error();
-        return result;
-    }
+    if (failed_) return failure();
     if (text_.size() == messagebytes_) {
         // The blank line before the next "From " line separates, it is not
         // text (nor the end of a header, when the message has no body).

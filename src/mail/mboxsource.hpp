@@ -1,8 +1,10 @@
 #pragma once
 // The messages of an mbox file (each after its "From " line), or the one
-// message of a message file, read in windows of the file so that memory
-// stays flat: with SourceOptions::headersonly a message's body is skipped
-// without being kept.
+// message of a message file, read from the front to the end in a buffer of
+// a fixed size, so that memory stays flat and a stream (standard input)
+// reads as well as a file: with SourceOptions::headersonly a message's body
+// is skipped without being kept, and no message is held beyond
+// SourceOptions::messagebytes.
 
 #include "mail/bytefile.hpp"
 #include "mail/source.hpp"
@@ -22,6 +24,8 @@ public:
 private:
     bool refill();
     void keep(std::size_t from, std::size_t to);
+    void finish();
+    Pulled failure();
     bool skipline();
     void unquote();
 

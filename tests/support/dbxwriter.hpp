@@ -190,6 +190,24 @@ inline DbxLayout makedbx(const std::vector<DbxMessage>& messages, const DbxOptio
     return layout;
 }
 
+// A hostile file: the header of a mail folder with an empty tree, then a
+// block header every `step` bytes (a multiple of 4) up to `size`, each
+// claiming a whole block of text, which overlaps the blocks after it, and
+// linking to the next one. Followed unchecked, it is one message of
+// size / step * 0x200 bytes.
+inline std::string overlappingblocks(std::size_t size, std::uint32_t step, bool deleted) {
+    std::string out = makedbx({}).bytes.substr(0, dbxheadersize);
+    for (std::uint32_t at = dbxheadersize; at + step <= size; at += step) {
+        out.resize(at + step, '\0');
+        putword(out, at, at);
+        putword(out, at + 4, deleted ? 0x1FC : dbxblockdata);
+        putword(out, at + 8, deleted ? dbxblock : dbxblockdata);
+        putword(out, at + 12, at + step);
+    }
+    out.resize(size, '\0');
+    return out;
+}
+
 // The text a deleted message's chain still holds: the first four bytes of
 // each block's text were overwritten by the link to the previous block.
 inline std::string deletedtext(std::string_view text) {
