@@ -55,12 +55,16 @@ from contacts_score import message_addresses, tidy, valid  # noqa: E402
 
 # Pairs another reader's own tests assert and none of the tools above
 # reads: java-libpst src/test/java/com/pff/DistListTest.java names the
-# one-off members of the distribution list in dist-list.pst.
+# one-off members of the distribution list in dist-list.pst. passworded.pst
+# holds the same list (pffexport shows it with the same name, size and
+# times, without its members).
+DIST_LIST_MEMBERS = [
+    ('dist1@rjohnson.id.au', 'dist name 1', 'java-libpst DistListTest'),
+    ('dist2@rjohnson.id.au', 'dist name 2', 'java-libpst DistListTest'),
+]
 SUPPLEMENTS = {
-    'dist-list.pst': [
-        ('dist1@rjohnson.id.au', 'dist name 1', 'java-libpst DistListTest'),
-        ('dist2@rjohnson.id.au', 'dist name 2', 'java-libpst DistListTest'),
-    ],
+    'dist-list.pst': DIST_LIST_MEMBERS,
+    'passworded.pst': DIST_LIST_MEMBERS,
 }
 
 

@@ -74,8 +74,9 @@ struct ArchiveOptions {
 class ArchiveSource {
 public:
     virtual ~ArchiveSource() = default;
-    // The next item. A failure is reported once, with its text; the reading
-    // ends after it.
+    // The next item. A failure (a part of the file that cannot be read at
+    // all, such as the folder tree) is reported once, with its text; what
+    // can still be read follows it.
     virtual PulledItem next() = 0;
     // Progress in bytes of the file: the share of its items read, scaled to
     // its size; never goes back and reaches the total at the end.

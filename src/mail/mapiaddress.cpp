@@ -20,8 +20,8 @@ std::string lowered(std::string_view text) {
 }
 
 bool samenocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -58,20 +58,32 @@ void appendutf8(std::string& out, std::uint32_t c) {
 
 std::string iconvname(std::uint32_t codepage) {
     switch (codepage) {
-    case 20127: return "ASCII";
-    case 65001: return "UTF-8";
-    case 50220:
-    case 50221:
-    case 50222: return "ISO-2022-JP";
-    case 51932: return "EUC-JP";
-    case 51936: return "GB2312";
-    case 51949: return "EUC-KR";
-    case 52936: return "HZ-GB-2312";
-    case 54936: return "GB18030";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 10000: return "MACINTOSH";
-    default: break;
+        case 20127:
+            return "ASCII";
+        case 65001:
+            return "UTF-8";
+        case 50220:
+        case 50221:
+        case 50222:
+            return "ISO-2022-JP";
+        case 51932:
+            return "EUC-JP";
+        case 51936:
+            return "GB2312";
+        case 51949:
+            return "EUC-KR";
+        case 52936:
+            return "HZ-GB-2312";
+        case 54936:
+            return "GB18030";
+        case 20866:
+            return "KOI8-R";
+        case 21866:
+            return "KOI8-U";
+        case 10000:
+            return "MACINTOSH";
+        default:
+            break;
     }
     if (codepage >= 28591 && codepage <= 28606) return "ISO-8859-" + std::to_string(codepage - 28590);
     return "CP" + std::to_string(codepage);
@@ -109,6 +121,13 @@ std::optional<std::string> oneoffstring(std::string_view& rest, bool unicode, st
 }  // namespace
 
 void readtransportheaders(MessageReader& reader, ArchiveItem& item) {
+    // Exchange puts a line of its own above the headers it kept ("Microsoft
+    // Mail Internet Headers Version 2.0"): no header field, so no part of
+    // the headers handed on.
+    const auto end = item.headers.find('\n');
+    const auto colon = item.headers.find(':');
+    if (end != std::string::npos && (colon == std::string::npos || colon > end))
+        item.headers.erase(0, end + 1);
     if (item.headers.empty()) return;
     reader.read(item.headers, item.addresses);
 }
@@ -139,9 +158,12 @@ void addaddressee(ArchiveItem& item, const Addressee& who) {
 
 Field recipientfield(std::uint32_t type) {
     switch (type & 0x0f) {
-    case 2: return Field::cc;
-    case 3: return Field::bcc;
-    default: return Field::to;
+        case 2:
+            return Field::cc;
+        case 3:
+            return Field::bcc;
+        default:
+            return Field::to;
     }
 }
 

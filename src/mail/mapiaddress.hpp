@@ -24,8 +24,8 @@ struct Addressee {
     Field field = Field::to;
 };
 
-// Reads an item's transport headers into its addresses and date (the
-// headers stay in item.headers).
+// Reads an item's transport headers into its addresses and date. The
+// headers stay in item.headers, less a first line that is no header field.
 void readtransportheaders(MessageReader& reader, ArchiveItem& item);
 
 // Adds an addressee to the item unless the same address is there in the

@@ -73,8 +73,8 @@ std::optional<std::string> stream(libolecf_item_t* parent, const std::string& na
     if (libolecf_item_get_size(sub.get(), &size, error.out()) != 1 || size > maxstream) return std::nullopt;
     std::string bytes(size, '\0');
     if (size == 0) return bytes;
-    const ssize_t got =
-        libolecf_stream_read_buffer(sub.get(), reinterpret_cast<std::uint8_t*>(bytes.data()), size, error.out());
+    const ssize_t got = libolecf_stream_read_buffer(sub.get(), reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                                    size, error.out());
     if (got < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
     return bytes;
@@ -85,7 +85,8 @@ std::string itemname(libolecf_item_t* item) {
     std::size_t size = 0;
     if (libolecf_item_get_utf8_name_size(item, &size, error.out()) != 1 || size == 0) return {};
     std::string name(size, '\0');
-    if (libolecf_item_get_utf8_name(item, reinterpret_cast<std::uint8_t*>(name.data()), size, error.out()) != 1)
+    if (libolecf_item_get_utf8_name(item, reinterpret_cast<std::uint8_t*>(name.data()), size, error.out()) !=
+        1)
         return {};
     name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
     return name;
@@ -94,7 +95,8 @@ std::string itemname(libolecf_item_t* item) {
 std::uint64_t little(const std::string& bytes, std::size_t at, int n) {
     std::uint64_t value = 0;
     for (int i = 0; i < n; ++i)
-        value |= std::uint64_t(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)])) << (8 * i);
+        value |= std::uint64_t(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]))
+                 << (8 * i);
     return value;
 }
 
@@ -163,7 +165,8 @@ struct MsgSource::Impl {
             return "Cannot read " + name + " as an Outlook message: " + error.text();
         Item root(rootitem);
         const Properties message(root.get(), 32);
-        if (!message.found()) return "Cannot read " + name + " as an Outlook message: it holds no message properties";
+        if (!message.found())
+            return "Cannot read " + name + " as an Outlook message: it holds no message properties";
 
         // 8-bit strings are in the message's code page; Outlook writes the
         // one of the Windows that saved the message.
@@ -197,16 +200,18 @@ struct MsgSource::Impl {
             Item sub(subitem);
             if (!startswith(itemname(sub.get()), "__recip_version1.0_")) continue;
             const Properties recipient(sub.get(), 8);
-            Addressee who{recipient.text(0x3001, codepage), recipient.text(0x39fe, codepage),
-                          recipient.text(0x3003, codepage), recipient.text(0x3002, codepage),
-                          recipientfield(static_cast<std::uint32_t>(recipient.fixed(0x0c150003).value_or(1)))};
+            Addressee who{
+                recipient.text(0x3001, codepage), recipient.text(0x39fe, codepage),
+                recipient.text(0x3003, codepage), recipient.text(0x3002, codepage),
+                recipientfield(static_cast<std::uint32_t>(recipient.fixed(0x0c150003).value_or(1)))};
             if (who.name.empty()) who.name = recipient.text(0x5ff6, codepage);
             addaddressee(item, who);
         }
         if (!item.addresses.date)
             if (const auto sent = message.fixed(0x00390040)) item.addresses.date = filetimeseconds(*sent);
         if (!item.addresses.date)
-            if (const auto received = message.fixed(0x0e060040)) item.addresses.date = filetimeseconds(*received);
+            if (const auto received = message.fixed(0x0e060040))
+                item.addresses.date = filetimeseconds(*received);
         return {};
     }
 };
@@ -238,7 +243,8 @@ std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string&
     return source;
 }
 
-std::unique_ptr<MsgSource> MsgSource::open(std::string_view bytes, std::string& why, const std::string& name) {
+std::unique_ptr<MsgSource> MsgSource::open(std::string_view bytes, std::string& why,
+                                           const std::string& name) {
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     Error error;

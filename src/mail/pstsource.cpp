@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pellacot::mail {
@@ -104,7 +105,8 @@ bool findentry(libpff_item_t* item, int set, std::uint32_t type, RecordSet& reco
     Error error;
     if (libpff_item_get_record_set_by_index(item, set, &records.set, error.out()) != 1) return false;
     return libpff_record_set_get_entry_by_type(records.set, type, 0, &entry.entry,
-                                               LIBPFF_ENTRY_VALUE_FLAG_MATCH_ANY_VALUE_TYPE, error.out()) == 1;
+                                               LIBPFF_ENTRY_VALUE_FLAG_MATCH_ANY_VALUE_TYPE,
+                                               error.out()) == 1;
 }
 
 std::string text(libpff_item_t* item, int set, std::uint32_t type) {
@@ -116,8 +118,8 @@ std::string text(libpff_item_t* item, int set, std::uint32_t type) {
     if (libpff_record_entry_get_data_as_utf8_string_size(entry.entry, &size, error.out()) != 1 || size == 0)
         return {};
     std::string value(size, '\0');
-    if (libpff_record_entry_get_data_as_utf8_string(entry.entry, reinterpret_cast<std::uint8_t*>(value.data()),
-                                                    size, error.out()) != 1)
+    if (libpff_record_entry_get_data_as_utf8_string(
+            entry.entry, reinterpret_cast<std::uint8_t*>(value.data()), size, error.out()) != 1)
         return {};
     value.resize(value.find('\0') == std::string::npos ? value.size() : value.find('\0'));
     return value;
@@ -129,7 +131,8 @@ std::optional<std::uint32_t> number(libpff_item_t* item, int set, std::uint32_t 
     if (!findentry(item, set, type, records, entry)) return std::nullopt;
     Error error;
     std::uint32_t value = 0;
-    if (libpff_record_entry_get_data_as_32bit_integer(entry.entry, &value, error.out()) != 1) return std::nullopt;
+    if (libpff_record_entry_get_data_as_32bit_integer(entry.entry, &value, error.out()) != 1)
+        return std::nullopt;
     return value;
 }
 
@@ -208,6 +211,7 @@ struct PstSource::Impl {
     int nextextra = 0;
     std::int64_t planned = 1;  // items of the folder tree, counted first, for progress
     std::int64_t done = 0;
+    std::string failure;  // to report at the next pull
 
     ~Impl() {
         if (file != nullptr) {
@@ -247,7 +251,8 @@ struct PstSource::Impl {
     }
 
     // Items the folder tree holds, for progress: a walk of the folders only.
-    std::int64_t countitems(libpff_item_t* folder, std::size_t depth, std::unordered_set<std::uint32_t>& seen) {
+    std::int64_t countitems(libpff_item_t* folder, std::size_t depth,
+                            std::unordered_set<std::uint32_t>& seen) {
         const auto id = identifier(folder);
         if (depth >= maxdepth || (id && !seen.insert(*id).second)) return 0;
         Error error;
@@ -272,8 +277,8 @@ struct PstSource::Impl {
         Addressee from{text(message, 0, sentrepresentingname), text(message, 0, sentrepresentingsmtp),
                        text(message, 0, sentrepresentingemail), text(message, 0, sentrepresentingtype),
                        Field::from};
-        Addressee sender{text(message, 0, sendername), text(message, 0, sendersmtp), text(message, 0, senderemail),
-                         text(message, 0, sendertype), Field::sender};
+        Addressee sender{text(message, 0, sendername), text(message, 0, sendersmtp),
+                         text(message, 0, senderemail), text(message, 0, sendertype), Field::sender};
         const bool nofrom = from.smtp.empty() && from.email.empty() && from.name.empty();
         if (nofrom) {
             sender.field = Field::from;
@@ -331,16 +336,23 @@ struct PstSource::Impl {
         std::uint8_t type = LIBPFF_ITEM_TYPE_UNDEFINED;
         if (libpff_item_get_type(source, &type, error.out()) != 1) type = LIBPFF_ITEM_TYPE_UNDEFINED;
         switch (type) {
-        case LIBPFF_ITEM_TYPE_FOLDER:
-        case LIBPFF_ITEM_TYPE_ATTACHMENT:
-        case LIBPFF_ITEM_TYPE_ATTACHMENTS:
-        case LIBPFF_ITEM_TYPE_RECIPIENTS:
-        case LIBPFF_ITEM_TYPE_SUB_ASSOCIATED_CONTENTS:
-        case LIBPFF_ITEM_TYPE_SUB_FOLDERS:
-        case LIBPFF_ITEM_TYPE_SUB_MESSAGES: return false;
-        case LIBPFF_ITEM_TYPE_CONTACT: addcontact(source); break;
-        case LIBPFF_ITEM_TYPE_DISTRIBUTION_LIST: addlist(source); break;
-        default: addmessage(source); break;
+            case LIBPFF_ITEM_TYPE_FOLDER:
+            case LIBPFF_ITEM_TYPE_ATTACHMENT:
+            case LIBPFF_ITEM_TYPE_ATTACHMENTS:
+            case LIBPFF_ITEM_TYPE_RECIPIENTS:
+            case LIBPFF_ITEM_TYPE_SUB_ASSOCIATED_CONTENTS:
+            case LIBPFF_ITEM_TYPE_SUB_FOLDERS:
+            case LIBPFF_ITEM_TYPE_SUB_MESSAGES:
+                return false;
+            case LIBPFF_ITEM_TYPE_CONTACT:
+                addcontact(source);
+                break;
+            case LIBPFF_ITEM_TYPE_DISTRIBUTION_LIST:
+                addlist(source);
+                break;
+            default:
+                addmessage(source);
+                break;
         }
         return true;
     }
@@ -377,17 +389,18 @@ std::unique_ptr<PstSource> PstSource::open(const std::string& path, const Archiv
     return source;
 }
 
-std::unique_ptr<PstSource> PstSource::open(std::string_view bytes, const ArchiveOptions& options, std::string& why,
-                                           const std::string& name) {
+std::unique_ptr<PstSource> PstSource::open(std::string_view bytes, const ArchiveOptions& options,
+                                           std::string& why, const std::string& name) {
     auto impl = startimpl(options, name);
     Error error;
     libbfio_error_t* bfioerror = nullptr;
     // libbfio reads the range and never writes it.
     auto* start = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
-    const bool opened = libbfio_memory_range_initialize(&impl->memory, &bfioerror) == 1 &&
-                        libbfio_memory_range_set(impl->memory, start, bytes.size(), &bfioerror) == 1 &&
-                        libpff_file_initialize(&impl->file, error.out()) == 1 &&
-                        libpff_file_open_file_io_handle(impl->file, impl->memory, LIBPFF_OPEN_READ, error.out()) == 1;
+    const bool opened =
+        libbfio_memory_range_initialize(&impl->memory, &bfioerror) == 1 &&
+        libbfio_memory_range_set(impl->memory, start, bytes.size(), &bfioerror) == 1 &&
+        libpff_file_initialize(&impl->file, error.out()) == 1 &&
+        libpff_file_open_file_io_handle(impl->file, impl->memory, LIBPFF_OPEN_READ, error.out()) == 1;
     if (bfioerror != nullptr) libbfio_error_free(&bfioerror);
     if (!opened) {
         why = "Cannot read " + name + " as an Outlook data file: " + error.text();
@@ -412,12 +425,13 @@ void PstSource::start() {
         s.enter(std::move(held), "");
     } else {
         // No folder tree at all: what the file holds can only be recovered.
-        ++damaged_;
+        s.failure = "Cannot read the folders of " + s.name + ": " + error.text();
     }
 }
 
 PulledItem PstSource::next() {
     Impl& s = *impl_;
+    if (!s.failure.empty()) return {PulledItem::Kind::failure, nullptr, std::exchange(s.failure, {})};
     Error error;
     auto deliver = [&]() {
         unresolved_ += s.item.unresolved;
@@ -441,13 +455,16 @@ PulledItem PstSource::next() {
         }
         if (frame.nextfolder < frame.folders) {
             libpff_item_t* folder = nullptr;
-            if (libpff_folder_get_sub_folder(frame.folder.get(), frame.nextfolder++, &folder, error.out()) != 1) {
+            if (libpff_folder_get_sub_folder(frame.folder.get(), frame.nextfolder++, &folder, error.out()) !=
+                1) {
                 ++damaged_;
                 continue;
             }
             Item held(folder);
             std::string name = s.foldername(folder);
-            std::string path = frame.path.empty() ? name : name.empty() ? frame.path : frame.path + "/" + name;
+            std::string path = frame.path.empty() ? name
+                               : name.empty()     ? frame.path
+                                                  : frame.path + "/" + name;
             s.enter(std::move(held), std::move(path));
             continue;
         }
@@ -457,8 +474,9 @@ PulledItem PstSource::next() {
         s.phase = Impl::Phase::recovered;
         s.nextextra = 0;
         s.extra = 0;
-        if (s.options.recover && (libpff_file_recover_items(s.file, 0, error.out()) != 1 ||
-                                  libpff_file_get_number_of_recovered_items(s.file, &s.extra, error.out()) != 1))
+        if (s.options.recover &&
+            (libpff_file_recover_items(s.file, 0, error.out()) != 1 ||
+             libpff_file_get_number_of_recovered_items(s.file, &s.extra, error.out()) != 1))
             s.extra = 0;
         if (!s.options.recover) s.extra = 0;
     }
@@ -470,7 +488,8 @@ PulledItem PstSource::next() {
             }
             s.phase = Impl::Phase::orphans;
             s.nextextra = 0;
-            if (!s.options.recover || libpff_file_get_number_of_orphan_items(s.file, &s.extra, error.out()) != 1)
+            if (!s.options.recover ||
+                libpff_file_get_number_of_orphan_items(s.file, &s.extra, error.out()) != 1)
                 s.extra = 0;
             continue;
         }
