@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -235,11 +236,9 @@ std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string&
     }
     if (why = impl->read(); !why.empty()) return nullptr;
     std::unique_ptr<MsgSource> source(new MsgSource(std::move(impl)));
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f != nullptr) {
-        if (std::fseek(f, 0, SEEK_END) == 0) source->total_ = std::ftell(f);
-        std::fclose(f);
-    }
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
+    source->total_ = failed ? 0 : static_cast<std::int64_t>(size);
     return source;
 }
 

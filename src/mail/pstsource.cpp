@@ -7,6 +7,7 @@
 #include <libpff.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -384,8 +385,10 @@ std::unique_ptr<PstSource> PstSource::open(const std::string& path, const Archiv
         if (impl->file != nullptr) libpff_file_free(&impl->file, nullptr);
         return nullptr;
     }
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
     std::unique_ptr<PstSource> source(new PstSource(std::move(impl)));
-    source->start();
+    source->start(failed ? 0 : static_cast<std::int64_t>(size));
     return source;
 }
 
@@ -408,15 +411,16 @@ std::unique_ptr<PstSource> PstSource::open(std::string_view bytes, const Archive
         return nullptr;
     }
     std::unique_ptr<PstSource> source(new PstSource(std::move(impl)));
-    source->start();
+    source->start(static_cast<std::int64_t>(bytes.size()));
     return source;
 }
 
-void PstSource::start() {
+// The size is the file's own: libpff gives the one its header claims, which
+// a cut file does not have.
+void PstSource::start(std::int64_t size) {
     Impl& s = *impl_;
     Error error;
-    size64_t size = 0;
-    if (libpff_file_get_size(s.file, &size, error.out()) == 1) total_ = static_cast<std::int64_t>(size);
+    total_ = size;
     libpff_item_t* root = nullptr;
     if (libpff_file_get_root_folder(s.file, &root, error.out()) == 1) {
         Item held(root);

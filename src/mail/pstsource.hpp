@@ -16,6 +16,7 @@
 
 #include "mail/archiveitem.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ public:
 
 private:
     explicit PstSource(std::unique_ptr<Impl> impl);
-    void start();
+    void start(std::int64_t size);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -429,6 +429,8 @@ TEST(PstSource, ReadsDamagedFilesToTheirEnd) {
             }
         }
         EXPECT_LE(failures, 1u);
+        // The size of what is there, not what the header claims.
+        EXPECT_EQ(source->total(), static_cast<std::int64_t>(bytes.size()));
         EXPECT_EQ(source->consumed(), source->total());
         ++readtotheend;
     }
