@@ -4,6 +4,8 @@
 // Input: byte 0 chooses the form of the rest.
 //   bit 0 clear: the rest is the file itself, read as a .msg when bit 1 is
 //                set, else as a .pst
+//   bit 2 set:   no search for deleted items (it reads the whole file, and
+//                would take most of the time of every run)
 //   bit 0 set:   byte 1 picks one of the real archives of the tests (a .msg
 //                is read as one), and the rest damages it, in ops of 9 bytes
 //                (kind, offset, value; little-endian):
@@ -84,14 +86,14 @@ std::vector<std::string> readall(mail::ArchiveSource& source, std::size_t size, 
 }
 
 // The items of bytes, or nothing when the reader refuses them (with a reason).
-std::vector<std::string> readbytes(const std::string& bytes, bool msg, bool& opened) {
+std::vector<std::string> readbytes(const std::string& bytes, bool msg, bool recover, bool& opened) {
     const std::string name = msg ? "fuzz.msg" : "fuzz.pst";
     std::string why;
     std::unique_ptr<mail::ArchiveSource> source;
     if (msg) {
         source = mail::MsgSource::open(bytes, why, name);
     } else {
-        source = mail::PstSource::open(bytes, {}, why, name);
+        source = mail::PstSource::open(bytes, {recover}, why, name);
     }
     opened = source != nullptr;
     if (!source) {
@@ -117,7 +119,7 @@ struct Reader {
     }
 };
 
-void damaged(Reader in) {
+void damaged(Reader in, bool recover) {
     const std::size_t which = in.byte() % archives.size();
     const bool msg = archives[which].ends_with(".msg");
     std::string bytes = archive(which);
@@ -140,7 +142,7 @@ void damaged(Reader in) {
         }
     }
     bool opened = false;
-    const std::vector<std::string> items = readbytes(bytes, msg, opened);
+    const std::vector<std::string> items = readbytes(bytes, msg, recover, opened);
     if (ops > 0) return;
     FUZZ_CHECK(opened, "an undamaged real archive was refused: " + archives[which]);
     std::string why;
@@ -148,7 +150,7 @@ void damaged(Reader in) {
     if (msg) {
         fromfile = mail::MsgSource::open(archivepath(archives[which]), why);
     } else {
-        fromfile = mail::PstSource::open(archivepath(archives[which]), {}, why);
+        fromfile = mail::PstSource::open(archivepath(archives[which]), {recover}, why);
     }
     FUZZ_CHECK(fromfile != nullptr, why);
     FUZZ_CHECK(readall(*fromfile, bytes.size(), archives[which]) == items,
@@ -165,11 +167,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libolecf.so\
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t mode = data[0];
+    const bool recover = (mode & 4) == 0;
     if (mode & 1) {
-        damaged(Reader{data + 1, size - 1});
+        damaged(Reader{data + 1, size - 1}, recover);
         return 0;
     }
     bool opened = false;
-    readbytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), (mode & 2) != 0, opened);
+    readbytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), (mode & 2) != 0, recover,
+              opened);
     return 0;
 }

@@ -186,7 +186,10 @@ def read_msg(path, reading, scratch):
 
 
 def read_msg_properties(path, reading):
-    import olefile  # Debian python3-olefile
+    try:
+        import olefile  # Debian python3-olefile
+    except ImportError:
+        sys.exit('olefile is missing: apt-get install python3-olefile (and run Debian\'s python3)')
 
     ole = olefile.OleFileIO(path)
 

@@ -8,6 +8,7 @@
 #include "mail/archiveitem.hpp"
 #include "mail/messagereader.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ Field recipientfield(std::uint32_t type);
 // A FILETIME (100 ns steps since 1601) in seconds since 1970; nothing for
 // the zero that stands for no time.
 std::optional<std::int64_t> filetimeseconds(std::uint64_t filetime);
+
+// Room past the end of bytes read from memory through libbfio: more than
+// any one read of libpff (a block: at most 64 KiB and its trailer) or
+// libolecf (a sector, a header) asks for.
+inline constexpr std::size_t overread = 1 << 20;
 
 // UTF-16LE to UTF-8, up to the first NUL; unpaired surrogates become U+FFFD.
 std::string utf16toutf8(std::string_view bytes);

@@ -144,6 +144,7 @@ bool startswith(const std::string& text, std::string_view prefix) {
 
 struct MsgSource::Impl {
     libbfio_handle_t* memory = nullptr;
+    std::string copy;  // the bytes read from memory, with the room past their end
     libolecf_file_t* file = nullptr;
     std::string name;
     MessageReader reader;
@@ -248,8 +249,14 @@ std::unique_ptr<MsgSource> MsgSource::open(std::string_view bytes, std::string& 
     impl->name = name;
     Error error;
     libbfio_error_t* bfioerror = nullptr;
-    // libbfio reads the range and never writes it.
-    auto* start = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    // The libbfio Debian ships copies as many bytes as a read asks for even
+    // where the range ends first (it counts only those in the range as
+    // read): the bytes are read from a copy with room past their end for
+    // the longest read the libraries make.
+    impl->copy.reserve(bytes.size() + overread);
+    impl->copy.assign(bytes);
+    impl->copy.append(overread, '\0');
+    auto* start = reinterpret_cast<std::uint8_t*>(impl->copy.data());
     const bool opened =
         libbfio_memory_range_initialize(&impl->memory, &bfioerror) == 1 &&
         libbfio_memory_range_set(impl->memory, start, bytes.size(), &bfioerror) == 1 &&

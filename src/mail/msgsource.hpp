@@ -27,8 +27,8 @@ public:
     // that is no compound file, or a compound file that holds no Outlook
     // message.
     static std::unique_ptr<MsgSource> open(const std::string& path, std::string& why);
-    // Bytes in memory (which must outlive the source); name stands for them
-    // in error texts.
+    // Bytes in memory (the source reads a copy); name stands for them in
+    // error texts.
     static std::unique_ptr<MsgSource> open(std::string_view bytes, std::string& why, const std::string& name);
 
     // The message once, then the end.

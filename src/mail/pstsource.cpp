@@ -199,6 +199,7 @@ struct PstSource::Impl {
     enum class Phase { tree, recovered, orphans, done };
 
     libbfio_handle_t* memory = nullptr;
+    std::string copy;  // the bytes read from memory, with the room past their end
     libpff_file_t* file = nullptr;
     std::string name;
     ArchiveOptions options;
@@ -397,8 +398,14 @@ std::unique_ptr<PstSource> PstSource::open(std::string_view bytes, const Archive
     auto impl = startimpl(options, name);
     Error error;
     libbfio_error_t* bfioerror = nullptr;
-    // libbfio reads the range and never writes it.
-    auto* start = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    // The libbfio Debian ships copies as many bytes as a read asks for even
+    // where the range ends first (it counts only those in the range as
+    // read): the bytes are read from a copy with room past their end for
+    // the longest read the libraries make.
+    impl->copy.reserve(bytes.size() + overread);
+    impl->copy.assign(bytes);
+    impl->copy.append(overread, '\0');
+    auto* start = reinterpret_cast<std::uint8_t*>(impl->copy.data());
     const bool opened =
         libbfio_memory_range_initialize(&impl->memory, &bfioerror) == 1 &&
         libbfio_memory_range_set(impl->memory, start, bytes.size(), &bfioerror) == 1 &&

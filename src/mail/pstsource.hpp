@@ -32,8 +32,8 @@ public:
     // The file, or nothing with the reason in why.
     static std::unique_ptr<PstSource> open(const std::string& path, const ArchiveOptions& options,
                                            std::string& why);
-    // Bytes in memory (which must outlive the source); name stands for them
-    // in error texts.
+    // Bytes in memory (the source reads a copy); name stands for them in
+    // error texts.
     static std::unique_ptr<PstSource> open(std::string_view bytes, const ArchiveOptions& options,
                                            std::string& why, const std::string& name);
 
