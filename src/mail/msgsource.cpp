@@ -136,6 +136,21 @@ private:
     std::map<std::uint32_t, std::uint64_t> fixed_;
 };
 
+// libolecf sizes its sector tables by what the file header claims before it
+// reads them, so a damaged header can have it ask for gigabytes. Every
+// sector of those tables lies in the file: a header that counts more of
+// them than the file has sectors is refused before libolecf reads it.
+std::string checkheader(std::string_view head, std::uint64_t size) {
+    if (head.size() < 76) return {};  // libolecf tells a cut header itself
+    const std::string bytes(head.substr(0, 76));
+    const auto shift = little(bytes, 0x1e, 2);
+    if (shift < 7 || shift > 16) return "its sector size is damaged";
+    const std::uint64_t sectors = size >> shift;
+    if (little(bytes, 0x2c, 4) > sectors + 1 || little(bytes, 0x48, 4) > sectors + 1)
+        return "its header counts more sectors than the file holds";
+    return {};
+}
+
 bool startswith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
@@ -228,6 +243,20 @@ bool MsgSource::signature(std::string_view head) {
 std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string& why) {
     auto impl = std::make_unique<Impl>();
     impl->name = path;
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
+    if (!failed) {
+        char head[76];
+        std::size_t got = 0;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            got = std::fread(head, 1, sizeof head, f);
+            std::fclose(f);
+        }
+        if (const std::string damage = checkheader(std::string_view(head, got), size); !damage.empty()) {
+            why = "Cannot read " + path + " as an Outlook message: " + damage;
+            return nullptr;
+        }
+    }
     Error error;
     if (libolecf_file_initialize(&impl->file, error.out()) != 1 ||
         libolecf_file_open(impl->file, path.c_str(), LIBOLECF_OPEN_READ, error.out()) != 1) {
@@ -237,14 +266,16 @@ std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string&
     }
     if (why = impl->read(); !why.empty()) return nullptr;
     std::unique_ptr<MsgSource> source(new MsgSource(std::move(impl)));
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(path, failed);
     source->total_ = failed ? 0 : static_cast<std::int64_t>(size);
     return source;
 }
 
 std::unique_ptr<MsgSource> MsgSource::open(std::string_view bytes, std::string& why,
                                            const std::string& name) {
+    if (const std::string damage = checkheader(bytes, bytes.size()); !damage.empty()) {
+        why = "Cannot read " + name + " as an Outlook message: " + damage;
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->name = name;
     Error error;

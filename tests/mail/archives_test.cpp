@@ -398,6 +398,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NotArchiveCase{"msg_header_only", filebytes(archives + "/testMSG.msg").substr(0, 600)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A header claiming sector tables larger than the file would have libolecf
+// allocate what it claims, gigabytes from a few hundred bytes.
+TEST(MsgSource, RefusesAHeaderThatCountsMoreSectorsThanTheFileHolds) {
+    const std::string whole = filebytes(archives + "/testMSG.msg");
+    ASSERT_GT(whole.size(), 0x50u);
+    for (const std::size_t field : {0x2c, 0x48}) {
+        std::string bytes = whole;
+        bytes.replace(field, 4, "dddd");
+        std::string why;
+        EXPECT_FALSE(MsgSource::open(bytes, why, "claims.msg"));
+        EXPECT_EQ(
+            why,
+            "Cannot read claims.msg as an Outlook message: its header counts more sectors than the file "
+            "holds");
+    }
+}
+
 // Damage never stops the reading halfway or hangs it: every cut and every
 // overwritten stretch of a real file either is refused at the start or
 // reads to its end, progress reaching the total.
