@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev)
+# libpff, libolecf and libbfio read the Outlook archives (.pst/.ost, .msg).
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev
+            libpff-dev libolecf-dev libbfio-dev)
 # The tests import exports into real address books, check the install tree
 # with the desktop validators and the shells, and drive the window in Xvfb.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth xdotool python3 khard abook mutt
