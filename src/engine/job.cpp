@@ -236,6 +236,7 @@ std::string Job::scanmessages() {
         handlers.message = [&](const mail::MessageAddresses& found) {
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
+            result_.unreadparts += found.unreadparts;
             if (collecting_) table_.beginmessage(found.date);
             for (const mail::FoundAddress& a : found.addresses)
                 if (!decide(a.written, a.address, a.name)) return false;

@@ -101,10 +101,12 @@ struct HarvestResult {
     // byte scan with how often it was found.
     std::vector<Contact> contacts;
     // Contacts mode: the messages read, those read only in part (a damaged
-    // .dbx chain or index), and address fields left unread (too deeply nested).
+    // .dbx chain or index), address fields and message parts left unread
+    // (too deeply nested).
     std::int64_t messages = 0;
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
+    std::int64_t unreadparts = 0;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
