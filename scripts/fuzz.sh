@@ -36,7 +36,7 @@ maxlen() {
     case $1 in
         scanner) echo 65536 ;;
         dbx) echo 200000 ;;
-        mail) echo 16384 ;;
+        mail) echo 400000 ;;
         profile) echo 8192 ;;
         separator) echo 16 ;;
         *) echo 4096 ;;
