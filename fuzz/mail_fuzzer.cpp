@@ -6,7 +6,7 @@
 // "From ", else one message).
 // Properties: reading for headers only gives the same messages, each the
 // header of the full one, and the same addresses, date and fields left
-// unread; a NUL byte in a header reads as a blank; every address is valid
+// unread; a NUL byte in a field's value reads as a blank; every address is valid
 // and the lower-cased form of what was written; every name is tidy UTF-8 and
 // not the address itself; contact tables over two halves of the messages
 // merge into the table of the whole. Inputs up to a few hundred kilobytes
@@ -22,7 +22,6 @@
 #include "mail/mboxsource.hpp"
 #include "mail/messagereader.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +77,30 @@ void checkaddresses(const mail::MessageAddresses& found) {
     }
 }
 
+// The header with every NUL byte in a field's value made a blank; false when
+// a NUL stands where a blank would change the fields themselves: at the
+// start of a line (making it a continuation) or before a field's colon.
+bool blankvalues(const std::string& header, std::string& out) {
+    out = header;
+    std::size_t linestart = 0;
+    bool invalue = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\n' || c == '\r') {
+            linestart = i + 1;
+            invalue = false;
+        } else if (i == linestart && (c == ' ' || c == '\t')) {
+            invalue = true;  // a continuation line
+        } else if (c == ':') {
+            invalue = true;
+        } else if (c == '\0') {
+            if (!invalue) return false;
+            out[i] = ' ';
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,9 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(a.date == b.date, "the header alone gave another date");
         FUZZ_CHECK(a.unreadfields == b.unreadfields, "the header alone left other fields unread");
         FUZZ_CHECK(a.unreadparts >= 0 && (bodies || a.unreadparts == 0), "parts left unread without texts");
-        if (heads[i].find('\0') != std::string::npos) {
-            std::string blanked = heads[i];
-            std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+        std::string blanked;
+        if (heads[i].find('\0') != std::string::npos && blankvalues(heads[i], blanked)) {
             headerreader.read(blanked, c);
             FUZZ_CHECK(c.addresses == b.addresses && c.date == b.date,
                        "a NUL byte in the header read otherwise than a blank");
