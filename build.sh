@@ -13,8 +13,9 @@ mode=${1:-run}
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev
             libpff-dev libolecf-dev libbfio-dev)
 # The tests import exports into real address books, check the install tree
-# with the desktop validators and the shells, and drive the window in Xvfb.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xauth xdotool python3 khard abook mutt
+# with the desktop validators and the shells, drive the window in Xvfb, and
+# replay the fuzz corpora (three targets use libFuzzer's FuzzedDataProvider.h).
+test_pkgs=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth xdotool python3 khard abook mutt
            desktop-file-utils appstream librsvg2-bin man-db groff-base bash-completion zsh fish dpkg-dev)
 
 install_missing() {

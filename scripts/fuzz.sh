@@ -37,7 +37,7 @@ maxlen() {
         scanner) echo 65536 ;;
         dbx) echo 200000 ;;
         pst) echo 300000 ;;
-        mail) echo 16384 ;;
+        mail) echo 400000 ;;
         profile) echo 8192 ;;
         separator) echo 16 ;;
         *) echo 4096 ;;

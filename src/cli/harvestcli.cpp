@@ -217,6 +217,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     if (result.unreadfields > 0)
         say(err,
             std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
+    if (result.unreadparts > 0)
+        say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

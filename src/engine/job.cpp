@@ -279,6 +279,7 @@ std::string Job::scanmessages() {
             ++messages;
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
+            result_.unreadparts += found.unreadparts;
             if (collecting_) table_.beginmessage(found.date);
             for (const mail::FoundAddress& a : found.addresses)
                 if (!decide(a.written, a.address, a.name)) return false;

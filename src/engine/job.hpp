@@ -101,13 +101,15 @@ struct HarvestResult {
     // byte scan with how often it was found.
     std::vector<Contact> contacts;
     // Contacts mode: the messages read, those read only in part (a damaged
-    // .dbx chain or index), and address fields left unread (too deeply nested).
+    // .dbx chain or index), address fields and message parts left unread
+    // (too deeply nested).
     std::int64_t messages = 0;
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
     // Cancelled while an address-book file was written whole at the end:
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;
+    std::int64_t unreadparts = 0;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened

@@ -33,15 +33,21 @@ struct MessageAddresses {
     std::vector<FoundAddress> addresses;
     // The Date header, in seconds since 1970-01-01 UTC, when readable.
     std::optional<std::int64_t> date;
-    // Address fields left unread: groups nested so deep (only a crafted
-    // header has nested groups at all) that parsing them could exhaust the
-    // stack.
+    // Address fields left unread, in whole or in part: an address with so
+    // many colons that its groups could nest deep enough to exhaust the
+    // stack of the parser (only a crafted header has nested groups at all).
     int unreadfields = 0;
+    // Message parts whose texts were left unread: nested deeper than GMime
+    // follows (1024 levels; only a crafted message comes near).
+    int unreadparts = 0;
     void clear() {
         addresses.clear();
         date.reset();
         unreadfields = 0;
+        unreadparts = 0;
     }
+    // Bytes held, the strings' included.
+    std::size_t memoryused() const;
 };
 
 struct ReaderOptions {
@@ -57,8 +63,13 @@ public:
     MessageReader& operator=(const MessageReader&) = delete;
 
     // Reads one message (header and body as stored; CR LF, LF or CR line
-    // ends) into out, which is cleared first.
+    // ends) into out, which is cleared first. A NUL byte in a header field
+    // counts as a blank.
     void read(std::string_view message, MessageAddresses& out);
+
+    // Bytes the reader keeps between messages: buffers and the results of
+    // recent field values, each bounded whatever the messages hold.
+    std::size_t memoryused() const;
 
 private:
     struct Impl;

@@ -776,3 +776,36 @@ TEST(CliBinary, AStopSignalWhileTheExportIsWrittenStopsIt) {
     EXPECT_TRUE(out.ends_with("}\n")) << "ends on a whole contact";
     EXPECT_LT(std::count(out.begin(), out.end(), '\n'), total) << "the rest was not written";
 }
+
+// Contacts mode with the texts over a real mbox holding crafted messages
+// (groups nested a hundred thousand deep, MIME parts nested thousands deep)
+// among ordinary ones: the run ends normally with every ordinary address,
+// and tells what it left unread, on one thread or several.
+TEST(CliHarvest, CraftedNestingIsLeftUnreadAndTold) {
+    TempFolder dir;
+    const std::string from = "From someone@example.com Mon Jan  6 10:00:00 2003\n";
+    std::string nested = "From: parts@example.com\nContent-Type: multipart/mixed; boundary=b0\n\n";
+    for (int i = 0; i < 3000; ++i)
+        nested += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" +
+                  std::to_string(i + 1) + "\n\n";
+    std::string groups = "From: ";
+    for (int i = 0; i < 100000; ++i) groups += "g:";
+    const std::string mbox = from + "From: one@example.com\n\ntext one.text@example.com\n\n" + from + groups +
+                             "deep@example.com\nTo: two@example.com\n\ntext two.text@example.com\n\n" + from +
+                             nested + "\n" + from + "From: three@example.com\n\n";
+    const std::string mailbox = dir.write("crafted.mbox", mbox);
+    for (const std::string jobs : {"1", "3"}) {
+        const CliRun run =
+            runcli({"-q", "-y", "-c", "-b", "-j", jobs, "-F", "lines", "-o", dir.file("out.txt"), mailbox});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readbytes(dir.file("out.txt")),
+                  "one@example.com\none.text@example.com\ntwo@example.com\ntwo.text@example.com\n"
+                  "parts@example.com\nthree@example.com\n");
+        EXPECT_NE(run.err.find("pellacot-cli: 1 address fields were left unread (nested too deeply)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("pellacot-cli: 1 message parts were left unread (nested too deeply)"),
+                  std::string::npos)
+            << run.err;
+    }
+}
