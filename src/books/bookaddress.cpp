@@ -34,25 +34,29 @@ void addressesin(std::string_view value, std::vector<std::string>& found) {
     if (value.find('@') == std::string_view::npos) return;
     if (take(value, found)) return;
 
-    // "Name" <address>, <address>: the brackets say which part is the address.
+    // A list: items separated by commas or semicolons outside quoted names,
+    // (comments) and <brackets>. In an item, brackets say which part is the
+    // address; without them each word that is an address counts.
     const std::size_t before = found.size();
-    bool bracketed = false;
-    for (std::size_t open = value.find('<'); open != std::string_view::npos;
-         open = value.find('<', open + 1)) {
-        const std::size_t close = value.find('>', open + 1);
-        if (close == std::string_view::npos) break;
-        bracketed = true;
-        take(value.substr(open + 1, close - open - 1), found);
-    }
-    if (bracketed && found.size() > before) return;
-
-    // A list of bare addresses; quoted names and comments hold none.
-    std::string word;
-    bool inquote = false;
+    std::string item, word;
+    bool inquote = false, bracketed = false, inbracket = false;
     int comment = 0;
     const auto endword = [&] {
         if (!word.empty()) take(word, found);
         word.clear();
+    };
+    const auto enditem = [&] {
+        if (!bracketed) {
+            for (const char c : item) {
+                if (isspace_(c) || c == ':')
+                    endword();
+                else
+                    word += c;
+            }
+            endword();
+        }
+        item.clear();
+        bracketed = false;
     };
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
@@ -61,30 +65,39 @@ void addressesin(std::string_view value, std::vector<std::string>& found) {
                 ++i;
             else if (c == '"')
                 inquote = false;
-            continue;
-        }
-        if (comment > 0) {
-            if (c == '(')
-                ++comment;
-            else if (c == ')')
-                --comment;
-            continue;
-        }
-        if (c == '"') {
-            endword();
+        } else if (comment > 0) {
+            comment += c == '(' ? 1 : c == ')' ? -1 : 0;
+        } else if (inbracket) {
+            if (c == '>') {
+                take(word, found);
+                word.clear();
+                inbracket = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '"') {
+            item += ' ';
             inquote = true;
         } else if (c == '(') {
-            endword();
+            item += ' ';
             comment = 1;
-        } else if (isspace_(c) || c == ',' || c == ';' || c == '<' || c == '>') {
-            endword();
-        } else if (c == ':' && !(word.size() == 6 && equalsnocase(word, "mailto"))) {
-            endword();
+        } else if (c == '<') {
+            bracketed = true;
+            inbracket = true;
+            word.clear();
+        } else if (c == ',' || c == ';') {
+            enditem();
+        } else if (c == ':' && i + 2 < value.size() && value[i + 1] == ':' && value[i + 2] == ':') {
+            enditem();  // Google's separator of several values in one cell
+            i += 2;
+        } else if (c == ':' && lowerascii(std::string_view(item).substr(item.size() >= 6 ? item.size() - 6
+                                                                                         : 0)) == "mailto") {
+            item.resize(item.size() - 6);  // mailto:address is the address
         } else {
-            word += c;
+            item += c;
         }
     }
-    endword();
+    if (!inbracket) enditem();
     if (found.size() > before) return;
 
     // Anything else: the addresses written in it, as in a message's text.
