@@ -67,7 +67,8 @@ std::vector<Book> knownbooks() {
 class KnownBooks : public ::testing::Test {
 protected:
     TempFolder dir;
-    HarvestRequest request(const std::vector<std::string>& books, ExportFormat format, const std::string& output) {
+    HarvestRequest request(const std::vector<std::string>& books, ExportFormat format,
+                           const std::string& output) {
         HarvestRequest r;
         r.mailboxes = {dir.write("mail.txt", mail)};
         r.outputpath = output;
@@ -87,7 +88,8 @@ TEST_F(KnownBooks, EveryFormatLeavesOutThePeopleItHolds) {
         r.excludedpath = dir / "excluded.txt";
         r.overwrite = true;
         const HarvestResult result = runharvest(r, events);
-        ASSERT_EQ(result.outcome, HarvestOutcome::complete) << (events.failures.empty() ? "" : events.failures[0]);
+        ASSERT_EQ(result.outcome, HarvestOutcome::complete)
+            << (events.failures.empty() ? "" : events.failures[0]);
         EXPECT_EQ(events.kept, (std::vector<std::string>{"carol@example.org", "dan@example.org"}));
         EXPECT_EQ(events.left, (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
         EXPECT_EQ(result.known, 2);
@@ -105,7 +107,8 @@ TEST_F(KnownBooks, AVcardFolderGetsOnlyNewPeople) {
     Recorder first;
     HarvestRequest r = request({}, ExportFormat::vdir, folder);
     r.mode = HarvestMode::contacts;
-    r.mailboxes = {dir.write("first.eml", "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\n\r\nHi\r\n")};
+    r.mailboxes = {
+        dir.write("first.eml", "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\n\r\nHi\r\n")};
     HarvestResult result = runharvest(r, first);
     ASSERT_EQ(result.outcome, HarvestOutcome::complete) << (first.failures.empty() ? "" : first.failures[0]);
     EXPECT_EQ(result.cards.added, 2);
@@ -115,11 +118,13 @@ TEST_F(KnownBooks, AVcardFolderGetsOnlyNewPeople) {
     dir.write("book/" + contactuid("ann@example.org") + ".vcf", edited);
 
     Recorder second;
-    r.mailboxes = {dir.write("second.eml", "From: Ann Example <ann@example.org>\r\nTo: carol@example.org, "
-                                           "bob@example.org\r\n\r\nHi\r\n")};
+    r.mailboxes = {dir.write("second.eml",
+                             "From: Ann Example <ann@example.org>\r\nTo: carol@example.org, "
+                             "bob@example.org\r\n\r\nHi\r\n")};
     r.knownbooks = {folder};
     result = runharvest(r, second);
-    ASSERT_EQ(result.outcome, HarvestOutcome::complete) << (second.failures.empty() ? "" : second.failures[0]);
+    ASSERT_EQ(result.outcome, HarvestOutcome::complete)
+        << (second.failures.empty() ? "" : second.failures[0]);
     EXPECT_EQ(second.kept, std::vector<std::string>{"carol@example.org"});
     EXPECT_EQ(result.known, 2);
     EXPECT_EQ(result.cards.added, 1);
@@ -141,7 +146,8 @@ TEST_F(KnownBooks, AStopWhileCardsAreWrittenLeavesWholeCards) {
     const auto cardsin = [&] {
         std::error_code ec;
         std::size_t n = 0;
-        for (std::filesystem::directory_iterator it(dir / "book", ec), end; !ec && it != end; it.increment(ec))
+        for (std::filesystem::directory_iterator it(dir / "book", ec), end; !ec && it != end;
+             it.increment(ec))
             ++n;
         return n;
     };
@@ -179,21 +185,46 @@ TEST_F(KnownBooks, RefusalsKeepTheBooksAsTheyWere) {
         bool contacts;
         std::string message;
     } const cases[] = {
-        {"missing book", {dir / "none.vcf"}, ExportFormat::lines, dir / "out.txt", false,
+        {"missing book",
+         {dir / "none.vcf"},
+         ExportFormat::lines,
+         dir / "out.txt",
+         false,
          "The address book " + dir / "none.vcf" + " does not exist!??? Please check input data"},
-        {"output is the book", {book}, ExportFormat::vcard, book, false,
+        {"output is the book",
+         {book},
+         ExportFormat::vcard,
+         book,
+         false,
          "The output-file is the address book " + book + "! Please choose another output-file."},
-        {"no book", {dir.write("mail.mbox", "From x\r\nSubject: no book\r\n")}, ExportFormat::lines,
-         dir / "out.txt", false,
+        {"no book",
+         {dir.write("mail.mbox", "From x\r\nSubject: no book\r\n")},
+         ExportFormat::lines,
+         dir / "out.txt",
+         false,
          dir / "mail.mbox" +
              " is no address book Pellacot reads: give a vCard file or a folder of them, a CSV file with an "
-             "e-mail column (Thunderbird, Google, Outlook), a mutt alias file, an abook addressbook or a list "
+             "e-mail column (Thunderbird, Google, Outlook), a mutt alias file, an abook addressbook or a "
+             "list "
              "of addresses, one a line"},
-        {"cards to standard output", {}, ExportFormat::vdir, "-", false,
+        {"cards to standard output",
+         {},
+         ExportFormat::vdir,
+         "-",
+         false,
          "A vCard folder is written as one file per card into a folder: give a folder as the output, not -"},
-        {"cards into a file", {}, ExportFormat::vdir, book, false,
-         "The output " + book + " is no folder: a vCard folder holds one file per card. Please choose a folder."},
-        {"cards into the mail folder", {}, ExportFormat::vdir, maildir + "/cur", true,
+        {"cards into a file",
+         {},
+         ExportFormat::vdir,
+         book,
+         false,
+         "The output " + book +
+             " is no folder: a vCard folder holds one file per card. Please choose a folder."},
+        {"cards into the mail folder",
+         {},
+         ExportFormat::vdir,
+         maildir + "/cur",
+         true,
          "The output-folder is in the mail folder " + maildir + "! Please choose another output-folder."},
     };
     for (const Case& c : cases) {
