@@ -40,12 +40,15 @@ void TextDecoder::decide(bool atend, std::string& out) {
         encoding_ = Encoding::utf16be;
         text.remove_prefix(2);
     } else {
-        // ASCII text in UTF-16 has a zero byte in every unit, on the same side.
+        // ASCII text in UTF-16 has a zero byte in every unit, on the same
+        // side. Always the same first bytes are looked at, however the text
+        // came in pieces.
+        const std::string_view sample = text.substr(0, sniffbytes);
         std::size_t evenzeros = 0, oddzeros = 0;
-        const std::size_t pairs = text.size() / 2;
-        for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-            evenzeros += text[i] == '\0';
-            oddzeros += text[i + 1] == '\0';
+        const std::size_t pairs = sample.size() / 2;
+        for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
+            evenzeros += sample[i] == '\0';
+            oddzeros += sample[i + 1] == '\0';
         }
         if (pairs >= 2 && oddzeros * 4 >= pairs * 3 && evenzeros == 0)
             encoding_ = Encoding::utf16le;

@@ -87,6 +87,12 @@ std::vector<Book> books() {
                  true),
          BookFormat::csv,
          {"dell@example.org"}},
+        // UTF-16 without a mark is told by the first 64 bytes alone, however
+        // many came in the first piece.
+        {"utf16-without-mark-then-other-bytes",
+         utf16le("E-mail\r\nann@example.org\r\n       ", false) + std::string(200, 'x'),
+         BookFormat::csv,
+         {"ann@example.org"}},
         {"csv-pellacot",
          "E-mail Address\r\nann@example.org\r\nbob@example.org\r\n",
          BookFormat::csv,
