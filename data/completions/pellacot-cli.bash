@@ -6,7 +6,7 @@ _pellacot_cli()
     _init_completion -s || return
 
     case $prev in
-        -o | --output | --excluded)
+        -o | --output | --excluded | --known)
             _filedir
             return
             ;;
@@ -15,8 +15,8 @@ _pellacot_cli()
             return
             ;;
         -F | --format)
-            COMPREPLY=($(compgen -W 'txt lines vcard csv-thunderbird csv-google
-                csv-outlook mutt json' -- "$cur"))
+            COMPREPLY=($(compgen -W 'txt lines vcard vdir csv-thunderbird csv-google
+                csv-outlook mutt abook json' -- "$cur"))
             return
             ;;
         --separator)
@@ -46,7 +46,7 @@ _pellacot_cli()
     if [[ $cur == -* && $cur != - ]]; then
         COMPREPLY=($(compgen -W '-o --output= -y --overwrite -f --filter= --item=
             --no-doubles --longer= --no-longer --no-header --separator= --csv
-            --excluded= -c --contacts -b --bodies -F --format= -0 --null -j --jobs=
+            --excluded= --known= -c --contacts -b --bodies -F --format= -0 --null -j --jobs=
             -q --quiet -h --help -V --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

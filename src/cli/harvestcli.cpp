@@ -154,6 +154,25 @@ std::optional<ExcludeFilter> buildfilter(const Options& options, std::FILE* err)
     return filter;
 }
 
+// What the known books left out and what became of a vCard folder's cards.
+void tellbooks(const Options& options, const HarvestRequest& request, const HarvestResult& result,
+               std::FILE* err) {
+    if (!request.knownbooks.empty())
+        std::fprintf(err, "Left out %lld addresses already known (%lld addresses in %zu address books).\n",
+                     static_cast<long long>(result.known), static_cast<long long>(result.knownbookaddresses),
+                     request.knownbooks.size());
+    if (request.format == OutputFormat::exported && request.exportformat == ExportFormat::vdir) {
+        const VdirCounts& cards = result.cards;
+        std::fprintf(err, "Cards in %s: %lld new, %lld updated, %lld unchanged", options.output.c_str(),
+                     static_cast<long long>(cards.added), static_cast<long long>(cards.updated),
+                     static_cast<long long>(cards.unchanged));
+        if (cards.kept > 0)
+            std::fprintf(err, ", %lld left as they were (not written by Pellacot, or changed since)",
+                         static_cast<long long>(cards.kept));
+        std::fprintf(err, ".\n");
+    }
+}
+
 }  // namespace
 
 int harvest(const Options& options, std::FILE* err, bool progress) {
@@ -196,6 +215,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     request.filter = *filter;
     request.excludedpath = options.excludedfile;
     if (options.filterfile) request.protectedpaths.push_back(*options.filterfile);
+    request.knownbooks = options.known;
     request.overwrite = options.overwrite;
     // Output for a file or a pipe, like grep's: written in large blocks, and
     // still ending on a whole line however the run ends. The doubles live in
@@ -219,6 +239,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
             std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
     if (result.unreadparts > 0)
         say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
+    if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:
@@ -241,6 +262,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
                      elapsedtext(ms.count()).c_str(), static_cast<long long>(result.kept));
         if (options.contacts)
             std::fprintf(err, "Read %lld messages.\n", static_cast<long long>(result.messages));
+        tellbooks(options, request, result, err);
     }
     return 0;
 }

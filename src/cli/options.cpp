@@ -27,11 +27,14 @@ const char* const helptext =
     "      --separator CODE   separator code (\"13&10\" default, \"44\" comma, \"\" nothing) (txt format)\n"
     "      --csv              comma-separated values: the separator is \"13&10\" whatever --separator says\n"
     "      --excluded FILE    also write the excluded addresses, one per line\n"
+    "      --known BOOK       leave out the addresses of this address book (repeatable): a vCard\n"
+    "                         file or folder, a CSV export (Thunderbird, Google, Outlook), mutt\n"
+    "                         aliases, an abook addressbook or a list of addresses\n"
     "  -c, --contacts         read the messages (.dbx by its structure, mbox, Maildir, .eml):\n"
     "                         the addresses of the address headers with their names\n"
     "  -b, --bodies           with --contacts, also addresses in the message texts\n"
-    "  -F, --format FORMAT    txt (default), lines, vcard, csv-thunderbird, csv-google,\n"
-    "                         csv-outlook, mutt, json\n"
+    "  -F, --format FORMAT    txt (default), lines, vcard, vdir (OUTPUT is a folder, one card a\n"
+    "                         file), csv-thunderbird, csv-google, csv-outlook, mutt, abook, json\n"
     "  -0, --null             addresses separated by NUL bytes (no header)\n"
     "  -j, --jobs N           scan on N threads (default: the number of cores)\n"
     "  -q, --quiet            no progress and no summary\n"
@@ -63,6 +66,7 @@ enum LongOnly : int {
     separatoroption,
     csvoption,
     excludedoption,
+    knownoption,
 };
 
 const option longoptions[] = {
@@ -77,6 +81,7 @@ const option longoptions[] = {
     {"separator", required_argument, nullptr, separatoroption},
     {"csv", no_argument, nullptr, csvoption},
     {"excluded", required_argument, nullptr, excludedoption},
+    {"known", required_argument, nullptr, knownoption},
     {"contacts", no_argument, nullptr, 'c'},
     {"bodies", no_argument, nullptr, 'b'},
     {"format", required_argument, nullptr, 'F'},
@@ -156,6 +161,9 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
                 break;
             case excludedoption:
                 o.excludedfile = value;
+                break;
+            case knownoption:
+                o.known.push_back(value);
                 break;
             case 'c':
                 o.contacts = true;

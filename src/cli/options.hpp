@@ -23,6 +23,7 @@ struct Options {
     std::string separator = "13&10";
     bool csv = false;
     std::optional<std::string> excludedfile;
+    std::vector<std::string> known;  // address books whose people are left out
     bool contacts = false;
     bool bodies = false;
     std::string format = "txt";

@@ -8,6 +8,7 @@
 #include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
+#include "output/vdirwriter.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,26 @@ std::optional<std::string> inmailfolder(const std::string& path, const std::vect
     return std::nullopt;
 }
 
+// A vCard folder output: a folder, or a name where one can be made, and
+// never inside a mail folder being read (its cards would be read as
+// messages, or added to the user's mail).
+std::optional<HarvestError> checkcardfolder(const std::string& output, bool stream,
+                                            const std::vector<MailFolder>& mailfolders) {
+    if (stream || isnulldevice(output))
+        return inputerror(
+            "A vCard folder is written as one file per card into a folder: give a folder as "
+            "the output, not " +
+            output);
+    const PathKind kind = pathkind(output);
+    if (kind != PathKind::folder && kind != PathKind::missing)
+        return inputerror("The output " + output +
+                          " is no folder: a vCard folder holds one file per card. Please choose a folder.");
+    // The folder's cards go directly into it: what would hold them is what counts.
+    if (const auto clash = inmailfolder(joinpath(output, "card.vcf"), mailfolders))
+        return inputerror("The output-folder " + *clash + "! Please choose another output-folder.");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string temporarypathof(const HarvestRequest& request) {
@@ -159,9 +180,32 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     for (const std::string& mailbox : request.mailboxes)
         if (!isstream(mailbox)) readpaths.push_back(mailbox);
     const std::vector<MailFolder> mailfolders = mailfoldersof(readpaths);
-    if (!isstream(output))
+    const bool vdir = request.format == OutputFormat::exported && exportsfolder(request.exportformat);
+    if (vdir) {
+        if (const auto refusal = checkcardfolder(output, isstream(output), mailfolders)) return refusal;
+    } else if (!isstream(output)) {
         if (const auto clash = inmailfolder(output, mailfolders))
             return inputerror("The output-file " + *clash + "! Please choose another output-file.");
+    }
+
+    // The user's own address books are read, never written: only a vCard
+    // folder output may be one of them, and it only gets new cards.
+    for (const std::string& book : request.knownbooks) {
+        const auto bookid = identityof(book);
+        const bool isoutput = !isstream(output) && sameidentity(bookid, outputid);
+        if (book.empty() || (pathkind(book) == PathKind::missing && !(vdir && isoutput)))
+            return inputerror("The address book " + book + " does not exist!??? Please check input data");
+        if (isoutput && !vdir)
+            return inputerror("The output-file is the address book " + book +
+                              "! Please choose another output-file.");
+        if (request.excludedpath && sameidentity(bookid, identityof(*request.excludedpath)))
+            return inputerror("The file for the excluded addresses " + *request.excludedpath +
+                              " is the address book " + book + "! Please choose another file.");
+        const std::string temporary = temporarypathof(request);
+        if (!temporary.empty() && sameidentity(bookid, identityof(temporary)))
+            return inputerror("The file " + temporary +
+                              " is needed as temporary file during a run! Please choose another file.");
+    }
 
     const std::string temporary = temporarypathof(request);
     if (!temporary.empty()) {
@@ -198,7 +242,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     // A device or a pipe might never take the bytes (or wait for ever), and a
     // folder cannot take them at all. The null device takes them at once and
     // holds nothing that could be lost.
-    if (!isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
+    if (!vdir && !isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
         if (!isregularfile(output))
             return HarvestError{ErrorKind::failure,
                                 "Error: Unable to write to output-file: " + output +
@@ -265,6 +309,19 @@ std::optional<HarvestError> exportcontactsto(const std::string& path, ExportForm
     for (const std::string& file : readfiles)
         if (sameidentity(target, identityof(file)))
             return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+    if (exportsfolder(format)) {
+        if (const auto refusal = checkcardfolder(path, false, mailfoldersof(readfiles))) return refusal;
+        VdirWriter cards;
+        std::string why;
+        if (!cards.open(path, why)) return HarvestError{ErrorKind::failure, why, {}};
+        for (const Contact& contact : contacts)
+            if (cards.write(contact) == VdirWriter::Written::failed)
+                return HarvestError{ErrorKind::failure,
+                                    "Error: Unable to write to output-file: " + cards.failedpath() +
+                                        "... probably out of diskspace or read-only folder.",
+                                    {}};
+        return std::nullopt;
+    }
     if (const auto clash = inmailfolder(path, mailfoldersof(readfiles)))
         return inputerror("The output-file " + *clash + "! Please choose another output-file.");
     if (pathkind(path) != PathKind::missing && !isregularfile(path))

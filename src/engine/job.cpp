@@ -1,5 +1,6 @@
 #include "engine/job.hpp"
 
+#include "books/addressbook.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace pellacot {
@@ -62,6 +64,7 @@ private:
         return request_.standardstreams && path == standardstream;
     }
     bool decide(std::string_view written, std::string_view lower, std::string_view name);
+    bool readknownbooks();
     bool checkmailboxes();
     bool openmessages(const std::string& path);
     std::string scanall();
@@ -82,6 +85,10 @@ private:
         return request_.format == OutputFormat::exported && request_.exportformat != ExportFormat::lines;
     }
     bool writeexport();
+    bool writecards();
+    bool isvdir() const {
+        return request_.format == OutputFormat::exported && request_.exportformat == ExportFormat::vdir;
+    }
     bool exportwritefailed();
     void removetemporary();
 
@@ -110,6 +117,10 @@ private:
     std::optional<ExportWriter> exporter_;
     // Contacts mode: the message sources, opened when checked.
     std::vector<std::unique_ptr<mail::MessageSource>> sources_;
+    // The addresses of the known books, and those of them met so far.
+    books::KnownAddresses known_;
+    std::unordered_set<std::string> knownmet_;
+    VdirWriter cards_;
 };
 
 // The decisions for one address found, in this order: the length limit,
@@ -124,6 +135,15 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
         for (const auto& item : filter.items)
             if (!item.empty() && lower.find(item) != std::string_view::npos)
                 return exclude(std::string(lower));
+    }
+    // Someone the user's address book already has: listed once, then passed over as a double.
+    if (!known_.empty()) {
+        std::string address(lower);
+        if (known_.contains(address)) {
+            if (!knownmet_.insert(address).second) return true;
+            ++result_.known;
+            return exclude(std::move(address));
+        }
     }
     // The set mirrors the temporary file, which holds exactly the addresses
     // kept so far, one per line.
@@ -169,6 +189,7 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
 // before the run (or missing); a stop that ended the scan is not asked
 // again: what was kept until then is written whole.
 bool Job::writeexport() {
+    if (isvdir()) return writecards();
     if (!wholeexport()) return true;
     const bool stoppable = result_.outcome == HarvestOutcome::complete;
     const auto stopped = [this] {
@@ -202,11 +223,49 @@ bool Job::writeexport() {
     return true;
 }
 
+// A vCard folder takes a card at a time, each whole through its own safe
+// replace: a stop between two cards leaves the cards written so far.
+bool Job::writecards() {
+    const bool stoppable = result_.outcome == HarvestOutcome::complete;
+    for (const Contact& contact : result_.contacts) {
+        if (stoppable) {
+            events_.pump();
+            if (events_.cancelled()) {
+                result_.outcome = HarvestOutcome::cancelled;
+                break;
+            }
+        }
+        if (cards_.write(contact) == VdirWriter::Written::failed) {
+            result_.cards = cards_.counts();
+            return failfile("Error: Unable to write to output-file: " + cards_.failedpath() +
+                            "... probably out of diskspace or read-only folder.");
+        }
+    }
+    result_.cards = cards_.counts();
+    return true;
+}
+
 bool Job::exportwritefailed() {
     exportfile_.abandon();
     if (output_.readergone()) return false;
     return failfile("Error: Unable to write to output-file: " + request_.outputpath +
                     "... probably out of diskspace or read-only folder.");
+}
+
+// The known books are read before anything is written: one that cannot be
+// read whole would let the run keep people the user already has.
+bool Job::readknownbooks() {
+    for (const std::string& path : request_.knownbooks) {
+        // Missing only when it is the vCard folder this run makes (checkrequest).
+        if (pathkind(path) == PathKind::missing) continue;
+        const books::BookReading reading = books::readaddressbook(path, known_);
+        if (!reading.ok) {
+            if (reading.error.starts_with("Cannot read")) return failfile(reading.error);
+            return failinput(reading.error, {});
+        }
+    }
+    result_.knownbookaddresses = static_cast<std::int64_t>(known_.size());
+    return true;
 }
 
 // Each mailbox is opened and measured before the output is touched, so a
@@ -338,6 +397,10 @@ bool Job::createfiles() {
         else if (!output_.opennull(output))
             return failfile(createfailed);
         if (header) output_.append(std::string(headerline) + std::string(crlf));
+    } else if (isvdir()) {
+        // The folder is made and its cards listed now, before the scan.
+        std::string why;
+        if (!cards_.open(output, why)) return failfile(why);
     } else if (wholeexport()) {
         // Its new file is made now, so that a folder that cannot take it is
         // known before the scan; it takes the name once it is whole.
@@ -476,7 +539,7 @@ HarvestResult Job::run() {
     if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
-    if (!checkmailboxes() || !createfiles()) {
+    if (!readknownbooks() || !checkmailboxes() || !createfiles()) {
         closeoutputs();
         events_.closing();
         (void)mailbox_.close();

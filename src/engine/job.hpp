@@ -9,6 +9,7 @@
 #include "common/contact.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
+#include "output/vdirwriter.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,12 @@ struct HarvestRequest {
     std::optional<std::string> excludedpath;
     // Files the run reads besides the mailboxes (a filter file): never written.
     std::vector<std::string> protectedpaths;
+    // The user's address books (vCard files and folders, CSV exports, mutt
+    // aliases, abook files, address lists): every address they hold is left
+    // out of the run, listed once among the excluded. Never written; a vCard
+    // folder written as the output may be one of them (it only gets cards
+    // of new people).
+    std::vector<std::string> knownbooks;
     // Whether an existing output or excluded file may be replaced. Without
     // it an existing file refuses the run; a window asks first and then sets it.
     bool overwrite = false;
@@ -106,6 +113,12 @@ struct HarvestResult {
     std::int64_t messages = 0;
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
+    // Addresses left out because a known book holds them, each once, and
+    // the addresses the known books hold.
+    std::int64_t known = 0;
+    std::int64_t knownbookaddresses = 0;
+    // A vCard folder output: what became of each card.
+    VdirCounts cards;
     // Cancelled while an address-book file was written whole at the end:
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;
@@ -163,7 +176,9 @@ public:
 };
 
 // Every refusal of a run, before anything is opened or written: a missing
-// mailbox or output, the output, excluded or temporary file being a mailbox,
+// mailbox or output, a missing known book (but a vCard folder output that
+// is one, made by the run), an output, excluded or temporary file that is a
+// known book (but that folder), the output, excluded or temporary file being a mailbox,
 // a protected file or each other (by device and inode where they exist, so
 // links and other spellings are caught), one of them lying anywhere in a
 // folder mailbox (by the device and inode of the folders it would be written
@@ -192,7 +207,8 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
                                                         HarvestError& error);
 
 // Writes the contacts to an address-book file at path (a whole new file that
-// replaces any old one only once it is complete). Refused, writing nothing,
+// replaces any old one only once it is complete), or for vdir into the
+// folder at path, card by card (VdirWriter). Refused, writing nothing,
 // when path names one of readfiles (the mailboxes), lies in one that is a
 // folder or is one of its messages, or is no regular file.
 std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,

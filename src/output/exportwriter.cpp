@@ -62,6 +62,7 @@ ExportWriter::ExportWriter(ExportFormat format, ExportEncoding encoding)
 void ExportWriter::begin(std::string& out) {
     if (encoding_ == ExportEncoding::utf8bom) out += bom;
     if (iscsv(format_)) exportparts::appendcsvheader(format_, out);  // the column names are ASCII
+    if (format_ == ExportFormat::abook) exportparts::appendabookstart(out);
 }
 
 bool ExportWriter::add(const Contact& contact, std::string& out) {
@@ -73,8 +74,14 @@ bool ExportWriter::add(const Contact& contact, std::string& out) {
         case ExportFormat::vcard:
             exportparts::appendvcard(contact, out);
             return true;
+        case ExportFormat::vdir:
+            exportparts::appendvdircard(contact, out);
+            return true;
         case ExportFormat::mutt:
             exportparts::appendmutt(contact, muttkeys_, out);
+            return true;
+        case ExportFormat::abook:
+            exportparts::appendabook(contact, abooknumber_++, out);
             return true;
         case ExportFormat::json:
             exportparts::appendjson(contact, out);

@@ -10,7 +10,8 @@
 //         if (!writer.add(c, bytes)) ...;  // only a Windows-1252 writer can refuse
 //     writer.end(bytes);
 //
-// exportcontacts() does all of this for a whole list.
+// exportcontacts() does all of this for a whole list. A vdir writer gives
+// one card file's bytes per add (VdirWriter writes them to the folder).
 //
 // Any byte in a name is handled: text that is not UTF-8 is repaired
 // (see repairutf8), characters a format cannot carry are escaped, quoted or
@@ -66,6 +67,7 @@ private:
     ExportFormat format_;
     ExportEncoding encoding_;
     std::set<std::string> muttkeys_;  // alias keys given so far; mutt matches them without regard to case
+    std::size_t abooknumber_ = 0;     // the next abook section's number
 };
 
 // A whole file of these contacts, in the encoding exportencoding() chooses.

@@ -147,6 +147,7 @@ MoreSettings loadmoresettings(const std::string& inipath) {
     s.contacts = flag("Contacts", "Read");
     s.bodies = flag("Contacts", "Bodies");
     s.exportformat = readprofilestring(inipath, "Export", "Format", "");
+    s.knownbook = readprofilestring(inipath, "Export", "Known", "");
     return s;
 }
 
@@ -156,6 +157,7 @@ bool savemoresettings(const std::string& inipath, const MoreSettings& s) {
     if (s.contacts != now.contacts) entries.push_back({"Contacts", "Read", s.contacts ? "1" : "0"});
     if (s.bodies != now.bodies) entries.push_back({"Contacts", "Bodies", s.bodies ? "1" : "0"});
     if (s.exportformat != now.exportformat) entries.push_back({"Export", "Format", s.exportformat});
+    if (s.knownbook != now.knownbook) entries.push_back({"Export", "Known", s.knownbook});
     return entries.empty() || writeprofilestrings(inipath, entries) == entries.size();
 }
 

@@ -145,10 +145,12 @@ std::string installeddocfolder(std::string_view executablefolder);
 //   Bodies=1|0      also the addresses in the message texts
 //   [Export]
 //   Format=<name>   the format the found list was last exported in
+//   Known=<path>    the address book whose people a run leaves out
 struct MoreSettings {
     bool contacts = false;
     bool bodies = false;
     std::string exportformat;  // empty until a first export
+    std::string knownbook;     // empty for none
 
     bool operator==(const MoreSettings&) const = default;
 };

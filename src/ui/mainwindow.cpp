@@ -132,11 +132,29 @@ void TmainF::buildinputpage() {
     outputE = named(new QLineEdit(OutputGB), "outputE");
     outputrow->addWidget(outputE);
     OutputGB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page->addWidget(OutputGB);
+    // Beside the output: the address book whose people the run leaves out,
+    // so the output (and File > Export found as...) holds only new people.
+    KnownGB = named(new QGroupBox("Known address book", TabSheet1), "KnownGB");
+    auto* knownrow = new QHBoxLayout(KnownGB);
+    KnownE = named(new QLineEdit(KnownGB), "KnownE");
+    KnownE->setPlaceholderText("none");
+    KnownE->setStatusTip(
+        "Leaves out everyone in this address book: vCard file or folder, CSV, mutt aliases, abook");
+    KnownE->setAccessibleName("Known address book");
+    knownbrowseB = named(new QPushButton("...", KnownGB), "knownbrowseB");
+    knownbrowseB->setFixedSize(25, 17);
+    knownbrowseB->setAccessibleName("Browse for the known address book");
+    knownrow->addWidget(KnownE, 1);
+    knownrow->addWidget(knownbrowseB);
+    KnownGB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* lastrow = new QHBoxLayout;
+    lastrow->addWidget(OutputGB, 3);
+    lastrow->addWidget(KnownGB, 2);
+    page->addLayout(lastrow);
 
     QList<QWidget*> order = {DBXE, dbxbrowseB};
     order += filter_->taborder();
-    order += outputE;
+    order += {outputE, KnownE, knownbrowseB};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     attachhelp(DbxGB, "DbxfilePM", "&What's this?", this, &TmainF::HelpClick);
@@ -146,6 +164,7 @@ void TmainF::buildinputpage() {
 
     connect(dbxbrowseB, &QPushButton::clicked, this, &TmainF::dbxbrowseBClick);
     connect(outputE, &QLineEdit::textChanged, this, &TmainF::outputEChange);
+    connect(knownbrowseB, &QPushButton::clicked, this, &TmainF::knownbrowseBClick);
 }
 
 void TmainF::buildmenus() {

@@ -119,6 +119,8 @@ private:
     // Contacts mode and the export of the found list (mainwindow_contacts.cpp).
     void ContactsMIClick();
     void BodiesMIClick();
+    void knownbrowseBClick();
+    void rememberknownbook();
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
@@ -165,6 +167,9 @@ private:
     QPushButton* dbxbrowseB = nullptr;
     QGroupBox* OutputGB = nullptr;
     QLineEdit* outputE = nullptr;
+    QGroupBox* KnownGB = nullptr;
+    QLineEdit* KnownE = nullptr;
+    QPushButton* knownbrowseB = nullptr;
 
     QMenu* FileMI = nullptr;
     QMenu* SelectDBX1 = nullptr;

@@ -2,6 +2,7 @@
 // export of the found list to the files address books import.
 
 #include "common/desktop.hpp"
+#include "common/paths.hpp"
 #include "engine/job.hpp"
 #include "output/exportformat.hpp"
 #include "ui/mainwindow.hpp"
@@ -30,6 +31,29 @@ void TmainF::ContactsMIClick() {
 
 void TmainF::BodiesMIClick() {
     more_.bodies = BodiesMI->isChecked();
+    savemore();
+}
+
+// The address book whose people runs leave out: a file here; a folder of
+// cards is typed into the box.
+void TmainF::knownbrowseBClick() {
+    FileDialogRequest request;
+    request.title = "Known address book";
+    request.initialfolder = folderpart(ss(KnownE->text()));
+    request.filters = {{"Address books (*.vcf *.vcard *.csv *.aliases addressbook)",
+                        "*.vcf *.vcard *.csv *.aliases addressbook"},
+                       {"All files (*.*)", "*"}};
+    const auto chosen = desktop_.openfile(request);
+    if (!chosen) return;
+    KnownE->setText(qs(*chosen));
+}
+
+// The box is written to the settings file when it is used and when the
+// window closes, not at every key typed.
+void TmainF::rememberknownbook() {
+    const std::string book = ss(KnownE->text());
+    if (book == more_.knownbook) return;
+    more_.knownbook = book;
     savemore();
 }
 

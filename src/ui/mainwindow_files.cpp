@@ -29,6 +29,7 @@ void TmainF::FormCreate() {
     more_ = loadmoresettings(settingspath(programfolder_));
     ContactsMI->setChecked(more_.contacts);
     BodiesMI->setChecked(more_.bodies);
+    KnownE->setText(qs(more_.knownbook));
     BodiesMI->setEnabled(more_.contacts);
 }
 
@@ -39,6 +40,7 @@ bool TmainF::FormClose() {
         desktop_.showfailure("Unable to write to " + path);
         return false;
     }
+    rememberknownbook();
     return true;
 }
 

@@ -23,6 +23,8 @@ void TmainF::RunBClick() {
     request.filter = filter_->currentfilter();
     request.contacts = more_.contacts;
     request.bodies = more_.bodies;
+    request.knownbook = ss(KnownE->text());
+    rememberknownbook();
     RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
     keepfoundcontacts(std::move(result.contacts));

@@ -110,6 +110,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     job.mode = request.contacts ? HarvestMode::contacts : HarvestMode::bytes;
     job.bodies = request.contacts && request.bodies;
     job.collectcontacts = true;
+    if (!request.knownbook.empty()) job.knownbooks = {request.knownbook};
     if (const auto refusal = checkrequest(job)) {
         showerror(desktop, *refusal);
         return result;

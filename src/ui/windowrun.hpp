@@ -25,6 +25,8 @@ struct RunRequest {
     // Off, the run is the byte scan; on, the messages' address headers with names.
     bool contacts = false;
     bool bodies = false;
+    // An address book whose people the run leaves out; empty for none.
+    std::string knownbook;
 };
 
 // The window's two flags: Cancel sets `cancel`; `running` keeps Escape from

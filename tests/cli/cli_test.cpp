@@ -809,3 +809,42 @@ TEST(CliHarvest, CraftedNestingIsLeftUnreadAndTold) {
             << run.err;
     }
 }
+
+// --known, repeatable: the summary tells how many addresses the books left
+// out, and for a vCard folder what became of its cards.
+TEST(CliHarvest, KnownBooksAndTheCardsOfAFolderAreCounted) {
+    TempFolder dir;
+    const std::string mailbox =
+        dir.write("mail.txt", "<ann@example.org> <bob@example.org> <carol@example.org> <ann@example.org>");
+    const std::string vcf = dir.write("ann.vcf", "BEGIN:VCARD\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n");
+    const std::string aliases = dir.write("aliases", "alias bob <bob@example.org>\n");
+    const Options o = parseok({"--known", vcf, "--known=" + aliases, "-o", "x", "m"});
+    EXPECT_EQ(o.known, (std::vector<std::string>{vcf, aliases}));
+
+    CliRun run = runcli({"--known", vcf, "--known", aliases, "-F", "vdir", "-o", dir.file("book"), mailbox});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Found 1 addresses.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Left out 2 addresses already known (2 addresses in 2 address books).\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Cards in " + dir.file("book") + ": 1 new, 0 updated, 0 unchanged.\n"),
+              std::string::npos)
+        << run.err;
+
+    // Again into the same folder, with it as a known book too: only Bob is new now.
+    run =
+        runcli({"--known", vcf, "--known", dir.file("book"), "-F", "vdir", "-o", dir.file("book"), mailbox});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Left out 2 addresses already known (2 addresses in 2 address books).\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(": 1 new, 0 updated, 0 unchanged.\n"), std::string::npos) << run.err;
+    std::size_t cards = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("book"))) ++cards;
+    EXPECT_EQ(cards, 2u);
+
+    run = runcli({"--known", dir.file("nothing.vcf"), "-o", dir.file("out.txt"), mailbox});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pellacot-cli: The address book " + dir.file("nothing.vcf") +
+                           " does not exist!??? Please check input data\n");
+}

@@ -286,6 +286,40 @@ TEST_F(RealImport, AbookReadsEveryAliasOfTheMuttFile) {
     EXPECT_GE(exact, 15u);
 }
 
+// abook's own file needs no escapes: abook reads every name back exactly,
+// commas, quotes, backslashes and "$" included (its vCard and mutt readers
+// keep the escapes those formats need), controls but the tab as symbols,
+// up to its own limit of 80 bytes.
+TEST_F(RealImport, AbookReadsItsOwnFormatExactly) {
+    REQUIRE_PROGRAM("abook");
+    std::vector<Contact> all = contacts;
+    const auto awkward = awkwardcontacts(13, 300);
+    all.insert(all.end(), awkward.begin(), awkward.end());
+    const std::string file = dir.write("addressbook", exportcontacts(ExportFormat::abook, all));
+    const auto run = runprogram({"abook", "--convert", "--informat", "abook", "--infile", file, "--outformat",
+                                 "custom", "--outformatstr", "{email}\t{name}"},
+                                environment());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, std::string> names;
+    for (const auto& row : tabrows(run.output)) {
+        std::string name = row.size() > 1 ? row[1] : "";
+        for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
+        if (!row[0].empty()) names[row[0]] = name;
+    }
+    ASSERT_EQ(names.size(), all.size()) << run.output;
+    for (const Contact& c : all) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        std::string name = showcontrols(repairutf8(c.name), ControlKeep::tab);
+        const auto first = name.find_first_not_of(" \t");
+        name = first == std::string::npos ? c.address
+                                          : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+        // abook keeps the first 80 bytes of a name, whatever wrote it.
+        EXPECT_EQ(names[c.address], name.substr(0, 80));
+    }
+    EXPECT_EQ(names["doe@example.com"], "Doe, John");
+    EXPECT_EQ(names["cost@example.com"], "Cash $HOME `id` #1");
+}
+
 // The name a reader should show for any name: valid UTF-8, controls kept by
 // the format as they are and the rest as symbols, empty when only white space.
 std::string expectedname(const std::string& raw, ControlKeep keep) {

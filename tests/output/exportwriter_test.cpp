@@ -437,6 +437,14 @@ TEST(ExportShape, AnyBytesInNamesAndAddressesKeepEveryFormatWellFormed) {
                 EXPECT_EQ(bytes.find('\r'), std::string::npos);
                 EXPECT_EQ(bytes.find('\0'), std::string::npos);
                 break;
+            case ExportFormat::abook: {
+                // A section of three lines and a blank one per contact, after the six of the start.
+                EXPECT_EQ(countlines(bytes), 7 + 4 * contacts.size());
+                EXPECT_EQ(bytes.find('\r'), std::string::npos);
+                EXPECT_EQ(bytes.find('\0'), std::string::npos);
+                break;
+            }
+            case ExportFormat::vdir:
             case ExportFormat::vcard: {
                 const auto lines = crlflines(bytes);
                 EXPECT_EQ(std::count(lines.begin(), lines.end(), "BEGIN:VCARD"), 500);

@@ -2,8 +2,11 @@
 
 #include "ui/windowfixture.hpp"
 
+#include "output/contactuid.hpp"
+
 #include <QCloseEvent>
 #include <QMenu>
+#include <filesystem>
 
 using namespace pellacot;
 using namespace pellacot::testing;
@@ -147,4 +150,57 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
               "The output-file is in the mail folder " + md + "! Please choose another output-file.");
     EXPECT_FALSE(exists(md + "/new/people.vcf"));
     EXPECT_EQ(readbytes(md + "/cur/2.eml"), std::optional<std::string>(message));
+}
+
+// The known address book beside the output: a run leaves its people out
+// (listed among the excluded, where Add anyway still takes them), so the
+// output and an export hold only new people; the box is remembered.
+TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
+    const std::string book = dir.write(
+        "friends.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEMAIL:Ann@Example.org\r\nEND:VCARD\r\n");
+    ASSERT_NE(edit("KnownE"), nullptr);
+    desktop.files.push_back(book);
+    button("knownbrowseB")->click();
+    EXPECT_EQ(ss(edit("KnownE")->text()), book);
+
+    action("ContactsMI")->trigger();
+    run(mbox);
+    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"Doe, John <john.doe@example.org>"});
+    EXPECT_EQ(texts(list("excludedLB")), std::vector<std::string>{"ann@example.org"});
+    EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
+              std::optional<std::string>("E-mail Address\r\njohn.doe@example.org\r\n"));
+    EXPECT_NE(settingsfile().find("[Export]\r\nKnown=" + book + "\r\n"), std::string::npos) << settingsfile();
+
+    // Exported as a vCard folder: a card for the new person only.
+    const auto formats = exportformats();
+    const auto vdir = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), ExportFormat::vdir) -
+                                               formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("cards"), vdir});
+    action("ExportMI")->trigger();
+    std::vector<std::string> cards;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("cards")))
+        cards.push_back(entry.path().filename().string());
+    EXPECT_EQ(cards, std::vector<std::string>{contactuid("john.doe@example.org") + ".vcf"});
+
+    // A book that is none stops the run before anything is written.
+    button("ClearoutputB")->click();
+    edit("KnownE")->setText(qs(dir.write("notes.txt", "just some notes\n")));
+    dir.write("Pellacot_Output.txt", "old");
+    desktop.answers.push_back(Answer::yes);  // replace the old output
+    const std::size_t shown = desktop.boxes.size();
+    button("RunB")->click();
+    ASSERT_EQ(desktop.boxes.size(), shown + 2) << "the question, then the refusal";
+    EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
+    EXPECT_EQ(
+        desktop.boxes.back().text,
+        dir.file("notes.txt") +
+            " is no address book Pellacot reads: give a vCard file or a folder of them, a CSV file with an "
+            "e-mail column (Thunderbird, Google, Outlook), a mutt alias file, an abook addressbook or a list "
+            "of addresses, one a line");
+    EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")), std::optional<std::string>("old"));
+
+    edit("KnownE")->setText(qs(book));
+    window->close();
+    reopen();
+    EXPECT_EQ(ss(edit("KnownE")->text()), book);
 }
