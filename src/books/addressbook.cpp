@@ -1,15 +1,11 @@
 #include "books/addressbook.hpp"
 
 #include "books/bookformats.hpp"
+#include "common/readfile.hpp"
 #include "common/strings.hpp"
 #include "mail/addressrule.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -107,39 +103,29 @@ std::optional<Sniffed> sniff(std::string_view text, bool whole) {
     return std::nullopt;
 }
 
-std::string describeerrno(int error) { return error != 0 ? std::strerror(error) : "read error"; }
-
 // Reads one file through a BookReader, a block at a time. No device or pipe:
 // it might never end.
 BookReading readfile(const std::string& path, KnownAddresses& known) {
     BookReading reading;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reading.error = "Cannot read the address book " + path + ": " + describeerrno(errno);
-        return reading;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        reading.error = "Cannot read the address book " + path + ": it is no regular file";
+    ReadFile file(path);
+    if (!file.isopen()) {
+        reading.error = "Cannot read the address book " + path + ": " +
+                        (file.notregular() ? std::string("it is no regular file") : file.error());
         return reading;
     }
     BookReader reader(known);
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        const long n = file.read(buffer.data(), buffer.size());
         if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            reading.error = "Cannot read the address book " + path + ": " + describeerrno(error);
+            reading.error = "Cannot read the address book " + path + ": " + file.error();
             return reading;
         }
         if (n == 0) break;
         reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         if (reader.refused()) break;
     }
-    ::close(fd);
+    file.close();
     const auto format = reader.finish();
     if (!format) {
         reading.error = path +

@@ -1,6 +1,7 @@
 #include "common/textfile.hpp"
 
 #include "common/fileidentity.hpp"
+#include "common/readfile.hpp"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -125,22 +126,17 @@ bool isplainfile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nl
 }  // namespace
 
 std::optional<std::string> readwholefile(const std::string& path, bool uptonul) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    ReadFile file(path);
+    if (!file.isopen()) return std::nullopt;
+    return readwholefile(file, uptonul);
+}
+
+std::optional<std::string> readwholefile(ReadFile& file, bool uptonul) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        const long n = file.read(buffer, sizeof buffer);
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         const auto* nul =
             uptonul ? static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
@@ -149,7 +145,6 @@ std::optional<std::string> readwholefile(const std::string& path, bool uptonul) 
                     nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
         if (nul != nullptr) break;
     }
-    ::close(fd);
     return text;
 }
 
@@ -184,6 +179,11 @@ bool writewholefile(const std::string& path, std::string_view bytes) {
     return written && closed;
 }
 
+// Our own replacement, deliberately: GLib's g_file_set_contents renames the
+// new file over the path itself, so a symbolic link there becomes a plain
+// file while the file it pointed to keeps the old bytes, and the old file's
+// owner is lost; and no replacement at hand reserves the room first when it
+// must rewrite a file in place.
 bool replacefile(const std::string& path, std::string_view bytes) {
     FileReplacement file;
     return file.begin(path) && file.append(bytes) && file.commit();

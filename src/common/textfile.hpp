@@ -16,12 +16,16 @@
 
 namespace pellacot {
 
+class ReadFile;
+
 inline constexpr std::string_view crlf = "\r\n";
 
 // The whole file, or nothing when it cannot be opened or read or is not a
 // regular file (a device or a pipe might never end). With uptonul the text
 // ends at the first byte 0 and nothing after it is read.
 std::optional<std::string> readwholefile(const std::string& path, bool uptonul = false);
+// The rest of a file opened already, read to its end.
+std::optional<std::string> readwholefile(ReadFile& file, bool uptonul = false);
 
 // Splits at CR LF, a lone CR and a lone LF. A final line end does not start
 // another line; an empty text has no lines.

@@ -35,10 +35,7 @@ namespace {
 class Job : public ScanSink {
 public:
     Job(const HarvestRequest& request, HarvestEvents& events)
-        : request_(request),
-          events_(events),
-          temporarypath_(temporarypathof(request)),
-          spreadsheet_(request.format == OutputFormat::txt && opensinspreadsheet(request.outputpath)) {}
+        : request_(request), events_(events), temporarypath_(temporarypathof(request)) {}
 
     HarvestResult run();
 
@@ -95,7 +92,6 @@ private:
     const HarvestRequest& request_;
     HarvestEvents& events_;
     HarvestResult result_;
-    std::string separator_;
     std::int64_t longerlimit_ = 0;
     std::string temporarypath_;
     bool temporarycreated_ = false;
@@ -106,15 +102,15 @@ private:
     EntryFile output_;
     // The whole-file export's new file, until it takes the output's name.
     FileReplacement exportfile_;
-    // A ".csv" output that a spreadsheet opens: an address read from a
-    // header that starts like a formula is written as text (outputentry).
-    bool spreadsheet_ = false;
     EntryFile temporary_;
     EntryFile excludedfile_;
     std::string line_;
     bool collecting_ = false;
     mail::ContactTable table_;
-    std::optional<ExportWriter> exporter_;
+    // How each kept address goes into the output as it is found: the txt
+    // file (a ".csv" one that a spreadsheet opens gets an address that
+    // starts like a formula as text), NUL-separated, or the lines export.
+    std::optional<AddressLines> lines_;
     // Contacts mode: the message sources, opened when checked.
     std::vector<std::unique_ptr<mail::MessageSource>> sources_;
     // The addresses of the known books, and those of them met so far.
@@ -157,14 +153,7 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
 
     const std::string address(lower);
     line_.clear();
-    if (request_.format != OutputFormat::exported) {
-        if (spreadsheet_ && needsapostrophe(address))
-            line_.assign(outputentry(request_.outputpath, address));
-        else
-            line_.assign(address);
-        line_.append(separator_);
-    } else if (request_.exportformat == ExportFormat::lines)
-        (void)exporter_->add(Contact{address, {}, 1, {}, {}}, line_);  // lines are written as they come
+    if (lines_) lines_->add(address, line_);  // an address-book export is written at the end
     if (!line_.empty() && !output_.append(line_)) {
         if (output_.readergone()) return false;
         return failfile("Error: Unable to write to output-file: " + request_.outputpath +
@@ -525,13 +514,13 @@ HarvestResult Job::run() {
     }
     switch (request_.format) {
         case OutputFormat::txt:
-            separator_ = *parseseparator(request_.separatorcode);
+            lines_ = AddressLines::outputfile(request_.outputpath, *parseseparator(request_.separatorcode));
             break;
         case OutputFormat::nul:
-            separator_.assign(1, '\0');
+            lines_.emplace(AddressLines::Entry::asfound, std::string(1, '\0'));
             break;
         case OutputFormat::exported:
-            exporter_.emplace(request_.exportformat);
+            if (request_.exportformat == ExportFormat::lines) lines_ = AddressLines::unixlines();
             break;
     }
     collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported;

@@ -1,9 +1,9 @@
 #include "engine/parallelscan.hpp"
 
+#include "common/readfile.hpp"
+
 #include "engine/tokenizer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -41,9 +41,7 @@ public:
     bool use(const std::string& path, std::size_t file) {
         if (fd_ >= 0 && file == file_) return true;
         closefile();
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) closefile();
+        fd_ = ReadFile(path).release();
         file_ = file;
         return fd_ >= 0;
     }

@@ -1,6 +1,7 @@
 #include "mail/bytefile.hpp"
 
-#include <fcntl.h>
+#include "common/readfile.hpp"
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,24 +23,14 @@ constexpr std::size_t jumpwindow = 4 << 10;
 FileBytes::~FileBytes() { ::close(fd_); }
 
 std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return nullptr;
-    }
     // A pipe or a device might never end and cannot be read at offsets.
-    if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
+    ReadFile file(path);
+    if (!file.isopen()) {
+        why = file.error();
         return nullptr;
     }
-    return std::unique_ptr<FileBytes>(new FileBytes(fd, static_cast<std::int64_t>(st.st_size), path));
+    const std::int64_t size = file.size();
+    return std::unique_ptr<FileBytes>(new FileBytes(file.release(), size, path));
 }
 
 std::unique_ptr<FileBytes> FileBytes::adopt(int fd, const std::string& name, std::string& why) {

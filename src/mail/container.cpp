@@ -1,11 +1,10 @@
 #include "mail/container.hpp"
 
 #include "common/paths.hpp"
+#include "common/readfile.hpp"
 #include "mail/mailfolder.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -33,25 +32,13 @@ bool startswithfield(std::string_view text) {
 
 // The first bytes of a regular file, or nothing when it cannot be read.
 bool readhead(const std::string& path, std::string& head, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return false;
-    }
+    ReadFile file(path);
     head.resize(256);
-    ssize_t got;
-    do {
-        got = ::read(fd, head.data(), head.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) why = std::strerror(errno);
-    ::close(fd);
-    if (got < 0) return false;
+    const long got = file.isopen() ? file.read(head.data(), head.size()) : -1;
+    if (got < 0) {
+        why = file.error();
+        return false;
+    }
     head.resize(static_cast<std::size_t>(got));
     return true;
 }

@@ -72,12 +72,9 @@ DbxSource::DbxSource(std::unique_ptr<ByteFile> file, const SourceOptions& option
 }
 
 Pulled DbxSource::failure() {
-    Pulled p;
-    p.kind = Pulled::Kind::failure;
-    p.error = failure_.empty() ? file_->error() : failure_;
-    if (p.error.empty()) p.error = "cannot read " + name_;
     phase_ = Phase::done;
-    return p;
+    std::string error = failure_.empty() ? file_->error() : failure_;
+    return Pulled::failure(error.empty() ? "cannot read " + name_ : std::move(error));
 }
 
 Pulled DbxSource::message(bool recovered, bool damaged) {
@@ -85,7 +82,7 @@ Pulled DbxSource::message(bool recovered, bool damaged) {
     if (damaged) ++damaged_;
     Pulled p;
     p.kind = Pulled::Kind::message;
-    p.text = text_;
+    p.text = message_.text;
     p.recovered = recovered;
     p.damaged = damaged;
     return p;
@@ -189,21 +186,8 @@ bool DbxSource::readinfo(std::uint32_t offset, std::uint32_t& firstblock) {
     return true;
 }
 
-void DbxSource::begintext() {
-    text_.clear();
-    collecting_ = true;
-    cut_ = false;
-    resume_ = 0;
-}
-
-bool DbxSource::collect(const char* data, std::size_t n) {
-    if (!collecting_) return false;
-    if (keeppiece(text_, std::string_view(data, n), options_, resume_, cut_)) collecting_ = false;
-    return true;
-}
-
 DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
-    begintext();
+    message_.begin();
     std::uint32_t at = first;
     for (;;) {
         const char* p = blocks_.view(at, blockhead);
@@ -215,7 +199,7 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
         if (!claim(at, std::min<std::int64_t>(blocksize, size_ - at))) return Chain::broken;
         p = blocks_.view(std::int64_t(at) + blockhead, used);
         if (p == nullptr) return blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
-        collect(p, used);
+        message_.add(std::string_view(p, used), options_);
         progress_ += blocksize;
         if (next == 0) return Chain::complete;
         at = next;
@@ -287,7 +271,7 @@ void DbxSource::scanfree() {
 }
 
 DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
-    begintext();
+    message_.begin();
     std::uint32_t at = first;
     Chain result = Chain::complete;
     bool lastfree = false;
@@ -322,10 +306,10 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
             break;
         }
         lastfree = freeform;
-        if (freeform)
-            collect(p + 4, length - 4);  // the first word links back, its text is lost
+        if (freeform)  // the first word links back, its text is lost
+            message_.add(std::string_view(p + 4, length - 4), options_);
         else
-            collect(p, length);
+            message_.add(std::string_view(p, length), options_);
         if (next == 0) break;
         if ((next & 3) != 0 || !candidates_.test(next / 4) || claimed_.test(next / 4)) {
             result = Chain::broken;
@@ -334,8 +318,8 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
         at = next;
     }
     // The last block of a deleted message keeps its unused tail of zeros.
-    if (lastfree && collecting_)
-        while (!text_.empty() && text_.back() == '\0') text_.pop_back();
+    if (lastfree && message_.collecting)
+        while (!message_.text.empty() && message_.text.back() == '\0') message_.text.pop_back();
     return result;
 }
 
@@ -371,13 +355,13 @@ Pulled DbxSource::next() {
                     }
                     const Chain chain = readchain(first);
                     if (chain == Chain::failed) return failure();
-                    if (text_.empty()) {
+                    if (message_.text.empty()) {
                         // Nothing of it could be read here; the rest of its
                         // chain may still be found in the free space.
                         if (chain == Chain::broken) ++lost_;
                         continue;
                     }
-                    return message(false, chain == Chain::broken || cut_);
+                    return message(false, chain == Chain::broken || message_.cut);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
                 continue;
@@ -397,12 +381,12 @@ Pulled DbxSource::next() {
                     if (claimed_.test(w) || (!cycles && pointedto_.test(w))) continue;
                     const Chain chain = followcandidates(static_cast<std::uint32_t>(w * 4));
                     if (chain == Chain::failed) return failure();
-                    if (text_.empty()) continue;
+                    if (message_.text.empty()) continue;
                     // A chain no head leads into has lost its start. A whole
                     // chain of a message that was not deleted is one the
                     // tree should have named: while entries were lost, it
                     // is taken for one of theirs.
-                    bool damaged = cycles || chain == Chain::broken || cut_;
+                    bool damaged = cycles || chain == Chain::broken || message_.cut;
                     if (!damaged && !chainfree_ && lost_ > 0) {
                         --lost_;
                         damaged = true;

@@ -61,8 +61,6 @@ private:
     void scangap(std::int64_t start, std::int64_t end);
     Chain followcandidates(std::uint32_t first);
     bool claim(std::int64_t offset, std::int64_t length);
-    void begintext();
-    bool collect(const char* data, std::size_t n);
     Pulled message(bool recovered, bool damaged);
     Pulled failure();
 
@@ -91,11 +89,8 @@ private:
     // damaged, as far as these go.
     std::int64_t lost_ = 0;
 
-    std::string text_;
+    MessageText message_;
     bool chainfree_ = false;  // the chain being read holds a deleted message
-    bool collecting_ = true;
-    bool cut_ = false;  // the header was over maxheaderbytes
-    std::size_t resume_ = 0;
     std::int64_t progress_ = 0;
 };
 

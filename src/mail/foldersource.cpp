@@ -38,12 +38,7 @@ Pulled FolderSource::next() {
             return {};
         }
         const FolderEntry& file = files_[nextfile_++];
-        if (!file.note.empty()) {
-            Pulled p;
-            p.kind = Pulled::Kind::failure;
-            p.error = file.note;
-            return p;
-        }
+        if (!file.note.empty()) return Pulled::failure(file.note);
         OpenedSource opened = opensource(file.path, options_);
         if (opened.ok()) {
             current_ = std::move(opened.source);
@@ -56,10 +51,7 @@ Pulled FolderSource::next() {
             if (opened.kind != ContainerKind::empty) ++skipped_;
             continue;
         }
-        Pulled p;
-        p.kind = Pulled::Kind::failure;
-        p.error = opened.error;
-        return p;
+        return Pulled::failure(std::move(opened.error));
     }
 }
 

@@ -52,10 +52,9 @@ bool MboxSource::refill() {
 // The message text gets buffer_[from, to) unless it is complete (its header
 // when only that is wanted) or cut short.
 void MboxSource::keep(std::size_t from, std::size_t to) {
-    if (from < to) messagebytes_ += to - from;
-    if (!collecting_ || from >= to) return;
-    if (keeppiece(text_, std::string_view(buffer_.data() + from, to - from), options_, resume_, cut_))
-        collecting_ = false;
+    if (from >= to) return;
+    messagebytes_ += to - from;
+    message_.add(std::string_view(buffer_.data() + from, to - from), options_);
 }
 
 // The end of the source: a stream's total is now known.
@@ -68,9 +67,16 @@ void MboxSource::finish() {
 Pulled MboxSource::failure() {
     done_ = true;
     stopped_ = file_->stopped();
+    return Pulled::failure(file_->error());
+}
+
+// The message read, as the pull's result.
+Pulled MboxSource::delivered() {
     Pulled result;
-    result.kind = Pulled::Kind::failure;
-    result.error = file_->error();
+    result.kind = Pulled::Kind::message;
+    result.text = message_.text;
+    result.damaged = message_.cut;
+    if (message_.cut) ++damaged_;
     return result;
 }
 
@@ -91,27 +97,28 @@ bool MboxSource::skipline() {
 // Undoes the quoting of body lines that start with "From ": mboxrd took
 // every ">*From " line one '>' deeper, mboxo only "From " itself.
 void MboxSource::unquote() {
+    std::string& text = message_.text;
     std::size_t write = 0;
     bool changed = false;
-    const std::size_t n = text_.size();
+    const std::size_t n = text.size();
     std::size_t read = 0;
     while (read < n) {
         // read is at a line start here
         std::size_t depth = 0;
-        while (read + depth < n && text_[read + depth] == '>') ++depth;
+        while (read + depth < n && text[read + depth] == '>') ++depth;
         const bool quoted = depth > 0 && (options_.mboxformat == MboxFormat::rd || depth == 1) &&
-                            text_.compare(read + depth, fromline.size(), fromline) == 0;
+                            text.compare(read + depth, fromline.size(), fromline) == 0;
         if (quoted) {
             ++read;  // drop one '>'
             changed = true;
         }
-        const std::size_t nl = text_.find('\n', read);
+        const std::size_t nl = text.find('\n', read);
         const std::size_t lineend = nl == std::string::npos ? n : nl + 1;
-        if (changed && write != read) std::memmove(text_.data() + write, text_.data() + read, lineend - read);
+        if (changed && write != read) std::memmove(text.data() + write, text.data() + read, lineend - read);
         write += lineend - read;
         read = lineend;
     }
-    if (changed) text_.resize(write);
+    if (changed) text.resize(write);
 }
 
 Pulled MboxSource::next() {
@@ -124,25 +131,18 @@ Pulled MboxSource::next() {
         started_ = true;
         refill();
     }
-    text_.clear();
+    message_.begin();
     messagebytes_ = 0;
-    collecting_ = true;
-    cut_ = false;
-    resume_ = 0;
 
     if (layout_ == Layout::single) {
         for (;;) {
             keep(begin_, end_);
             begin_ = end_;
-            if (!collecting_ || !refill()) break;
+            if (!message_.collecting || !refill()) break;
         }
         if (failed_) return failure();
         finish();
-        result.kind = Pulled::Kind::message;
-        result.text = text_;
-        result.damaged = cut_;
-        if (cut_) ++damaged_;
-        return result;
+        return delivered();
     }
 
     // Find the next "From " line: the first one in a well-formed mbox; text
@@ -211,21 +211,17 @@ Pulled MboxSource::next() {
         if (!refill() && !eof_) break;
     }
     if (failed_) return failure();
-    if (text_.size() == messagebytes_) {
+    if (std::string& text = message_.text; text.size() == messagebytes_) {
         // The blank line before the next "From " line separates, it is not
         // text (nor the end of a header, when the message has no body).
-        if (text_.size() >= 2 && text_.compare(text_.size() - 2, 2, "\n\n") == 0)
-            text_.pop_back();
-        else if (text_.size() >= 4 && text_.compare(text_.size() - 4, 4, "\r\n\r\n") == 0)
-            text_.resize(text_.size() - 2);
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0)
+            text.pop_back();
+        else if (text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0)
+            text.resize(text.size() - 2);
     }
     unquote();
     setconsumed(bufferoffset_ + static_cast<std::int64_t>(begin_));
-    result.kind = Pulled::Kind::message;
-    result.text = text_;
-    result.damaged = cut_;
-    if (cut_) ++damaged_;
-    return result;
+    return delivered();
 }
 
 }  // namespace pellacot::mail

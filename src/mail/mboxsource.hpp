@@ -26,6 +26,7 @@ private:
     void keep(std::size_t from, std::size_t to);
     void finish();
     Pulled failure();
+    Pulled delivered();
     bool skipline();
     void unquote();
 
@@ -41,11 +42,8 @@ private:
     bool done_ = false;
     bool started_ = false;
     bool atlinestart_ = true;
-    std::string text_;
+    MessageText message_;
     std::size_t messagebytes_ = 0;  // of the message so far, kept or not
-    bool collecting_ = true;
-    bool cut_ = false;  // the header was over maxheaderbytes
-    std::size_t resume_ = 0;
 };
 
 }  // namespace pellacot::mail

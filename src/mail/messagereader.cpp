@@ -1,5 +1,6 @@
 #include "mail/messagereader.hpp"
 
+#include "common/charsets.hpp"
 #include "common/strings.hpp"
 #include "mail/addresspieces.hpp"
 #include "mail/addressrule.hpp"
@@ -130,13 +131,13 @@ void initmime() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
-GMimeParserOptions* newparseroptions() {
+ParserOptionsPtr newparseroptions() {
     initmime();
-    GMimeParserOptions* options = g_mime_parser_options_new();
+    ParserOptionsPtr options(g_mime_parser_options_new());
     static const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
-    g_mime_parser_options_set_fallback_charsets(options, fallback);
-    g_mime_parser_options_set_address_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
-    g_mime_parser_options_set_rfc2047_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+    g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
+    g_mime_parser_options_set_address_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
+    g_mime_parser_options_set_rfc2047_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
     return options;
 }
 
@@ -153,14 +154,11 @@ std::string_view fieldname(Field field) {
     return "body";
 }
 
-std::string tidyname(std::string_view name, std::string_view address) {
-    std::string valid;
-    if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-        gchar* repaired = g_utf8_make_valid(name.data(), static_cast<gssize>(name.size()));
-        valid = repaired;
-        g_free(repaired);
-        name = valid;
-    }
+std::string tidyname(std::string_view written, std::string_view address) {
+    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
+    // them: GMime has read unlabelled 8-bit text so already, so what is left
+    // is Latin text under a wrong label, which a replacement character would lose.
+    const std::string name = repairutf8(written);
     std::string out;
     out.reserve(name.size());
     bool space = false;
@@ -191,7 +189,7 @@ std::string tidyname(std::string_view name, std::string_view address) {
 
 struct MessageReader::Impl {
     ReaderOptions options;
-    GMimeParserOptions* parser = nullptr;
+    ParserOptionsPtr parser;
     std::string normalized;
     std::string withoutnul;
     std::string piece;
@@ -204,7 +202,6 @@ struct MessageReader::Impl {
     explicit Impl(ReaderOptions o) : options(o), parser(newparseroptions()) {
         if (options.bodies) texts = std::make_unique<MessageTexts>();
     }
-    ~Impl() { g_mime_parser_options_free(parser); }
 
     std::vector<CacheSlot> cache{cacheslots};
     std::size_t cachebytes = 0;
@@ -267,10 +264,8 @@ struct MessageReader::Impl {
 
     // One call of GMime's, on a text with few enough colons.
     void parseinto(const char* text, std::vector<Parsed>& out) {
-        if (InternetAddressList* list = internet_address_list_parse(parser, text)) {
-            addlist(list, out);
-            g_object_unref(list);
-        }
+        if (const GPtr<InternetAddressList> list{internet_address_list_parse(parser.get(), text)})
+            addlist(list.get(), out);
     }
 
     const std::vector<Parsed>& parse(const std::string& value) {
@@ -338,10 +333,8 @@ struct MessageReader::Impl {
             piece.assign(whole, 0, datemax);
             text = piece.c_str();
         }
-        GDateTime* when = g_mime_utils_header_decode_date(text);
-        if (when == nullptr) return;
-        out.date = static_cast<std::int64_t>(g_date_time_to_unix(when));
-        g_date_time_unref(when);
+        const GDateTimePtr when(g_mime_utils_header_decode_date(text));
+        if (when) out.date = static_cast<std::int64_t>(g_date_time_to_unix(when.get()));
     }
 
     void bodies(std::string_view body, MessageAddresses& out) {

@@ -77,7 +77,7 @@ private:
 };
 
 // The display name a message gives, tidied: whitespace runs made one space,
-// trimmed, invalid UTF-8 repaired; no name when it only repeats the address
+// trimmed, invalid UTF-8 repaired (repairutf8); no name when it only repeats the address
 // (bare, quoted or in angle brackets).
 std::string tidyname(std::string_view name, std::string_view address);
 

@@ -81,25 +81,16 @@ std::size_t defuseheaderfields(std::span<char> body) {
 }
 
 struct MessageTexts::Impl {
-    GMimeParserOptions* options = nullptr;
+    ParserOptionsPtr options;
     int overflows = 0;
     // What GMime is given, and one text part decoded; both kept for the
     // next message unless a large one made them large.
-    GByteArray* input = nullptr;
-    GByteArray* decoded = nullptr;
+    GByteArrayPtr input{g_byte_array_new()};
+    GByteArrayPtr decoded{g_byte_array_new()};
     std::size_t decodedmost = 0;
 
-    Impl() {
-        initmime();
-        options = newparseroptions();
-        g_mime_parser_options_set_warning_callback(options, countnesting, &overflows);
-        input = g_byte_array_new();
-        decoded = g_byte_array_new();
-    }
-    ~Impl() {
-        g_byte_array_unref(decoded);
-        g_byte_array_unref(input);
-        g_mime_parser_options_free(options);
+    Impl() : options(newparseroptions()) {
+        g_mime_parser_options_set_warning_callback(options.get(), countnesting, &overflows);
     }
 
     // The text of a part with its transfer encoding undone, converted to
@@ -108,23 +99,21 @@ struct MessageTexts::Impl {
     void text(GMimeTextPart* part, std::vector<std::string>& found) {
         GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
         if (content == nullptr) return;
-        g_byte_array_set_size(decoded, 0);
-        GMimeStream* stream = g_mime_stream_mem_new();
-        g_mime_stream_mem_set_byte_array(GMIME_STREAM_MEM(stream), decoded);
+        g_byte_array_set_size(decoded.get(), 0);
+        const GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+        g_mime_stream_mem_set_byte_array(GMIME_STREAM_MEM(stream.get()), decoded.get());
         GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(part));
         const char* charset = g_mime_content_type_get_parameter(type, "charset");
-        GMimeFilter* filter = charset != nullptr ? g_mime_filter_charset_new(charset, "utf-8") : nullptr;
-        if (filter != nullptr) {
-            GMimeStream* filtered = g_mime_stream_filter_new(stream);
-            g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), filter);
-            g_object_unref(filter);
-            g_mime_data_wrapper_write_to_stream(content, filtered);
-            g_mime_stream_flush(filtered);
-            g_object_unref(filtered);
+        const GPtr<GMimeFilter> filter(charset != nullptr ? g_mime_filter_charset_new(charset, "utf-8")
+                                                          : nullptr);
+        if (filter) {
+            const GPtr<GMimeStream> filtered(g_mime_stream_filter_new(stream.get()));
+            g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
+            g_mime_data_wrapper_write_to_stream(content, filtered.get());
+            g_mime_stream_flush(filtered.get());
         } else {
-            g_mime_data_wrapper_write_to_stream(content, stream);
+            g_mime_data_wrapper_write_to_stream(content, stream.get());
         }
-        g_object_unref(stream);
         decodedmost = std::max<std::size_t>(decodedmost, decoded->len);
         findtextaddresses(std::string_view(reinterpret_cast<const char*>(decoded->data), decoded->len),
                           found);
@@ -152,13 +141,9 @@ struct MessageTexts::Impl {
     }
 
     void giveback() {
-        if (input->len > keptbytes) {
-            g_byte_array_unref(input);
-            input = g_byte_array_new();
-        }
+        if (input->len > keptbytes) input.reset(g_byte_array_new());
         if (decodedmost > keptbytes) {
-            g_byte_array_unref(decoded);
-            decoded = g_byte_array_new();
+            decoded.reset(g_byte_array_new());
             decodedmost = 0;
         }
     }
@@ -175,7 +160,7 @@ int MessageTexts::read(std::string_view contentfields, std::string_view body,
     const std::size_t headersize = contentfields.size() + 1;
     // GMime holds a message in one array of up to 4 GiB.
     if (body.size() >= G_MAXUINT - headersize) return 1;
-    g_byte_array_set_size(m.input, static_cast<guint>(headersize + body.size()));
+    g_byte_array_set_size(m.input.get(), static_cast<guint>(headersize + body.size()));
     char* const data = reinterpret_cast<char*>(m.input->data);
     std::memcpy(data, contentfields.data(), contentfields.size());
     data[contentfields.size()] = '\n';
@@ -183,15 +168,14 @@ int MessageTexts::read(std::string_view contentfields, std::string_view body,
     defuseheaderfields(std::span<char>(data + headersize, body.size()));
 
     m.overflows = 0;
-    GMimeStream* stream = g_mime_stream_mem_new();
-    g_mime_stream_mem_set_byte_array(GMIME_STREAM_MEM(stream), m.input);
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    g_object_unref(stream);
-    if (GMimeObject* part = g_mime_parser_construct_part(parser, m.options)) {
-        m.texts(part, found);
-        g_object_unref(part);
+    {
+        // Every object that reads from the input is gone before it may be given back.
+        const GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+        g_mime_stream_mem_set_byte_array(GMIME_STREAM_MEM(stream.get()), m.input.get());
+        const GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+        if (const GPtr<GMimeObject> part{g_mime_parser_construct_part(parser.get(), m.options.get())})
+            m.texts(part.get(), found);
     }
-    g_object_unref(parser);
     m.giveback();
     return m.overflows;
 }

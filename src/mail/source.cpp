@@ -16,8 +16,8 @@
 
 namespace pellacot::mail {
 
-bool MessageSource::keeppiece(std::string& text, std::string_view piece, const SourceOptions& options,
-                              std::size_t& resume, bool& cut) {
+void MessageText::add(std::string_view piece, const SourceOptions& options) {
+    if (!collecting) return;
     // resume while the header's end is looked for; then this.
     constexpr std::size_t headerfound = std::string::npos;
     const std::size_t most = options.messagebytes;
@@ -33,7 +33,8 @@ bool MessageSource::keeppiece(std::string& text, std::string_view piece, const S
         if (end != std::string::npos && end <= limit) {
             if (options.headersonly) {
                 text.resize(end);
-                return true;
+                collecting = false;
+                return;
             }
             resume = headerfound;
         } else if (end != std::string::npos || text.size() > limit) {
@@ -42,13 +43,13 @@ bool MessageSource::keeppiece(std::string& text, std::string_view piece, const S
         }
     }
     if (over) done = true;
-    if (!done) return false;
+    if (!done) return;
     // Cut short, the text ends at its last whole line: the line cut through
     // could name a shortened address, which is no address at all.
     cut = true;
     const std::size_t lastline = text.rfind('\n');
     if (lastline != std::string::npos) text.resize(lastline + 1);
-    return true;
+    collecting = false;
 }
 
 namespace {

@@ -58,6 +58,34 @@ struct Pulled {
     bool damaged = false;
     // What went wrong (for Kind::failure).
     std::string error;
+
+    // A failure with its text.
+    static Pulled failure(std::string error) {
+        Pulled p;
+        p.kind = Kind::failure;
+        p.error = std::move(error);
+        return p;
+    }
+};
+
+// The text of the message a source is reading, gathered a piece at a time:
+// with headersonly up to the end of its header (maxheaderbytes at most), in
+// any case up to options.messagebytes.
+struct MessageText {
+    std::string text;
+    bool collecting = true;  // false once the text is done and the rest of the message is skipped
+    bool cut = false;        // the text was cut short
+    std::size_t resume = 0;  // where the search for the end of the header goes on
+
+    // Empties it for the next message.
+    void begin() {
+        text.clear();
+        collecting = true;
+        cut = false;
+        resume = 0;
+    }
+    // Adds a piece of the message unless the text is done already.
+    void add(std::string_view piece, const SourceOptions& options);
 };
 
 class MessageSource {
@@ -85,12 +113,6 @@ protected:
         if (total_ >= 0 && bytes > total_) bytes = total_;
         if (bytes > consumed_) consumed_ = bytes;
     }
-    // Adds a piece of the message being read to text: with headersonly up to
-    // the end of its header (maxheaderbytes at most), in any case up to
-    // options.messagebytes; cut is set when the text was cut short. True
-    // once the text is done and the rest of the message is to be skipped.
-    static bool keeppiece(std::string& text, std::string_view piece, const SourceOptions& options,
-                          std::size_t& resume, bool& cut);
     std::int64_t consumed_ = 0;
     std::int64_t total_ = 0;
     std::int64_t damaged_ = 0;

@@ -98,10 +98,7 @@ Pulled SpooledDbxSource::next() {
         if (!spool(error)) {
             done_ = true;
             if (total_ < 0) total_ = consumed_;
-            Pulled p;
-            p.kind = Pulled::Kind::failure;
-            p.error = error;
-            return p;
+            return Pulled::failure(std::move(error));
         }
     }
     Pulled p = dbx_->next();

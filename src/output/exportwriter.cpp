@@ -2,6 +2,7 @@
 
 #include "output/exportparts.hpp"
 #include "output/exporttext.hpp"
+#include "output/outputfile.hpp"
 
 #include <stdexcept>
 
@@ -68,8 +69,7 @@ void ExportWriter::begin(std::string& out) {
 bool ExportWriter::add(const Contact& contact, std::string& out) {
     switch (format_) {
         case ExportFormat::lines:
-            out += showcontrols(repairutf8(contact.address), ControlKeep::tab);
-            out += '\n';
+            AddressLines::unixlines().add(contact.address, out);
             return true;
         case ExportFormat::vcard:
             exportparts::appendvcard(contact, out);

@@ -20,8 +20,31 @@ bool needsapostrophe(std::string_view address) {
 }
 
 std::string outputentry(std::string_view path, std::string_view address) {
-    return opensinspreadsheet(path) && needsapostrophe(address) ? spreadsheettext(address)
-                                                                : std::string(address);
+    std::string entry;
+    AddressLines::outputfile(path, {}).add(address, entry);
+    return entry;
+}
+
+AddressLines AddressLines::outputfile(std::string_view path, std::string separator) {
+    return {opensinspreadsheet(path) ? Entry::spreadsheet : Entry::asfound, std::move(separator)};
+}
+
+void AddressLines::add(std::string_view address, std::string& out) const {
+    switch (entry_) {
+        case Entry::asfound:
+            out += address;
+            break;
+        case Entry::spreadsheet:
+            if (needsapostrophe(address))
+                out += spreadsheettext(address);
+            else
+                out += address;
+            break;
+        case Entry::visible:
+            out += showcontrols(repairutf8(address), ControlKeep::tab);
+            break;
+    }
+    out += lineend_;
 }
 
 bool createoutputfile(const std::string& path, bool header) {
@@ -29,17 +52,17 @@ bool createoutputfile(const std::string& path, bool header) {
 }
 
 bool appendaddress(const std::string& path, std::string_view address, std::string_view separator) {
-    std::string bytes = outputentry(path, address);
-    bytes.append(separator);
+    std::string bytes;
+    AddressLines::outputfile(path, std::string(separator)).add(address, bytes);
     return appendtofile(path, bytes);
 }
 
 bool rewritesorted(const std::string& path, const std::vector<std::string>& entries) {
-    std::vector<std::string> lines;
-    lines.reserve(entries.size());
-    for (const std::string& entry : entries) lines.push_back(outputentry(path, entry));
+    const AddressLines lines = AddressLines::outputfile(path, std::string(crlf));
+    std::string bytes;
+    for (const std::string& entry : entries) lines.add(entry, bytes);
     // The output file holds the user's results: a failed rewrite must leave it whole.
-    return replacefile(path, joinlines(lines));
+    return replacefile(path, bytes);
 }
 
 }  // namespace pellacot

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellacot {
@@ -27,6 +28,35 @@ bool needsapostrophe(std::string_view address);
 // The address as the output file at path holds it: with the apostrophe
 // when the path opens in a spreadsheet and the address needs it.
 std::string outputentry(std::string_view path, std::string_view address);
+
+// One address a line, wherever such a list is written: the output file
+// (during a run, by Add anyway and by Sort), its NUL-separated form, and the
+// lines export for Unix tools. They differ only in how an address is put and
+// what ends its line.
+class AddressLines {
+public:
+    enum class Entry {
+        asfound,      // the address as it is
+        spreadsheet,  // as outputentry puts it in a file a spreadsheet opens
+        visible,      // valid UTF-8 (repairutf8), controls but TAB shown as pictures (showcontrols)
+    };
+    AddressLines(Entry entry, std::string lineend) : entry_(entry), lineend_(std::move(lineend)) {}
+
+    // The output file at path: each address as outputentry gives it,
+    // followed by the separator (CR LF unless the user chose another).
+    static AddressLines outputfile(std::string_view path, std::string separator);
+    // The lines export: each address as visible text on a line of its own
+    // ended by LF, as grep, sort and the shell read lines; no control
+    // character can break a line in two.
+    static AddressLines unixlines() { return {Entry::visible, "\n"}; }
+
+    // Appends the address and its line end to out.
+    void add(std::string_view address, std::string& out) const;
+
+private:
+    Entry entry_;
+    std::string lineend_;
+};
 
 // Creates the file anew (emptying an existing one) with the header line and CR LF when asked.
 bool createoutputfile(const std::string& path, bool header);

@@ -1,11 +1,13 @@
 #include "mail/container.hpp"
 
+#include "mail/bytefile.hpp"
 #include "mail/source.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -91,6 +93,22 @@ TEST(DetectContainer, FoldersAndWhatCannotBeRead) {
     const OpenedSource opened = opensource(folder / "picture.png");
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(opened.error, d.error);
+}
+
+// A FIFO put where a mailbox was found (between the detection and the
+// reading) is refused at once: no open waits for a writer that never comes.
+TEST(FileBytes, RefusesAFifoAndAFolderWithoutWaiting) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {folder.file("fifo"), folder.path()}) {
+        std::string why;
+        EXPECT_EQ(FileBytes::open(path, why), nullptr) << path;
+        EXPECT_EQ(why, "not a regular file") << path;
+    }
+    std::string why;
+    const auto file = FileBytes::open(folder.write("one.eml", "To: a@b.cd\n\n"), why);
+    ASSERT_NE(file, nullptr) << why;
+    EXPECT_EQ(file->size(), 12);
 }
 
 // A folder is a folder of message files when mail lies anywhere the reader

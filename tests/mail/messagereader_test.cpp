@@ -509,6 +509,11 @@ TEST(TidyName, SpacesQuotesAndBrokenUtf8) {
     EXPECT_EQ(repaired.substr(0, 4), "bad ");
     EXPECT_EQ(repaired.substr(repaired.size() - 5), " byte");
     EXPECT_EQ(repaired.find('\xff'), std::string::npos);
+    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
+    // them: the Latin text the sender meant, not replacement characters.
+    EXPECT_EQ(tidyname("Ren\xe9 \x93R\x94 M\xfcller", "r@example.com"),
+              "Ren\u00e9 \u201cR\u201d M\u00fcller");
+    EXPECT_EQ(tidyname("J\xc3\xbcrgen \xfc", "j@example.com"), "J\u00fcrgen \u00fc");
 }
 
 }  // namespace

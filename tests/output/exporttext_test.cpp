@@ -90,6 +90,11 @@ TEST(Windows1252, TextOutsideItHasNoConversion) {
     EXPECT_EQ(towindows1252("\xC4\x8D"), std::nullopt);      // c caron: Windows-1250, not 1252
     EXPECT_EQ(towindows1252("\xC2\x80"), std::nullopt);      // C1 control that 1252 uses for the euro
     EXPECT_EQ(towindows1252("not \xFF utf-8"), std::nullopt);
+    // Tag characters have no place either; a converter must not drop them unseen.
+    EXPECT_EQ(towindows1252("a\xF3\xA0\x80\x81"
+                            "b"),
+              std::nullopt);
+    EXPECT_EQ(towindows1252("\xF3\xA0\x81\xBF"), std::nullopt);
 }
 
 TEST(ShowControls, ControlsBecomeTheirPicturesExceptThoseKept) {

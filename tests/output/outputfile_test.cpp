@@ -112,6 +112,37 @@ TEST_F(OutputFileTest, ASpreadsheetFileHoldsFormulaAddressesAsText) {
     }
 }
 
+// Every list of one address a line is made by one writer; the forms differ
+// by design: the output file keeps the address as found and the separator
+// the user chose (CR LF by default), the lines export is for Unix tools:
+// valid UTF-8, no control character that could split a line, LF.
+TEST(AddressLines, EachFormKeepsItsBytes) {
+    const std::string_view weird("Ren\xe9\x01\t=x@y.z", 12);
+    const struct Case {
+        const char* name;
+        AddressLines lines;
+        std::string_view address;
+        std::string bytes;
+    } cases[] = {
+        {"txt", AddressLines::outputfile("out.txt", "\r\n"), "a@b.cd", "a@b.cd\r\n"},
+        {"txt keeps any byte", AddressLines::outputfile("out.txt", "\r\n"), weird,
+         std::string(weird) + "\r\n"},
+        {"txt with a comma", AddressLines::outputfile("out.txt", ","), "=1@b.cd", "=1@b.cd,"},
+        {"csv as text", AddressLines::outputfile("out.CSV", "\r\n"), "=1@b.cd", "'=1@b.cd\r\n"},
+        {"csv leaves the byte scan's", AddressLines::outputfile("out.csv", "\r\n"), "-a@b.cd", "-a@b.cd\r\n"},
+        {"nul", AddressLines(AddressLines::Entry::asfound, std::string(1, '\0')), "=1@b.cd",
+         std::string("=1@b.cd\0", 8)},
+        {"lines", AddressLines::unixlines(), "a@b.cd", "a@b.cd\n"},
+        {"lines visible", AddressLines::unixlines(), weird, "Ren\u00e9\u2401\t=x@y.z\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before;";
+        c.lines.add(c.address, out);
+        EXPECT_EQ(out, "before;" + c.bytes);
+    }
+}
+
 TEST_F(OutputFileTest, AppendToAFullDiskFails) {
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", "\r\n"));
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", ""));

@@ -3,8 +3,8 @@
 #include "common/textfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "support/recordinghost.hpp"
 #include "support/tempfolder.hpp"
-#include "ui/fakehost.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ namespace pellacot {
 namespace {
 
 using testing::exists;
-using testing::FakeHost;
 using testing::readbytes;
+using testing::RecordingHost;
 using testing::TempFolder;
 using testing::writebytes;
 using Strings = std::vector<std::string>;
@@ -82,7 +82,7 @@ public:
     }
 
     TempFolder dir;
-    FakeHost host;
+    RecordingHost host;
     RunRequest request;
 };
 
@@ -381,7 +381,7 @@ TEST(Run, TheFilesOnDiskFollowEveryKeptAddress) {
         bytes += "<User" + std::to_string(i % 120) + "@Example.org> filler text\r\n";
     s.mailbox(bytes);
     int checks = 0;
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (!h.runflags.running || !exists(s.temporarypath())) return;
         // During the scan the temporary file holds exactly the kept
         // addresses and the output file is complete after each of them.
@@ -505,7 +505,7 @@ protected:
 
 TEST_F(CancelTest, CancelMidRunKeepsWhatWasKeptAndAsksNothing) {
     bool unlockedatonce = false;
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 3 && !h.runflags.cancel) {
             const int enables = h.enables;
             cancelinwindow(h);
@@ -528,7 +528,7 @@ TEST_F(CancelTest, CancelMidRunKeepsWhatWasKeptAndAsksNothing) {
 TEST_F(CancelTest, CancelAtTheEndOfTheFileStillCountsAsCancel) {
     // The flag goes up while the last address is kept; the scan then reaches
     // the end of the file without another pump.
-    s.host.onfound = [](FakeHost& h) {
+    s.host.onfound = [](RecordingHost& h) {
         if (h.foundLB.size() == 50) cancelinwindow(h);
     };
     const RunResult result = s.run();
@@ -586,7 +586,7 @@ TEST(RunFailure, ATemporaryFolderThatDoesNotExist) {
 TEST(RunFailure, AnOutputFileDeletedDuringTheRun) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i>");
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 1) std::filesystem::remove(s.request.outputpath);
     };
     EXPECT_EQ(s.run().outcome, RunOutcome::failed);
@@ -624,7 +624,7 @@ TEST(RunFailure, AnOutputThatIsNoRegularFileIsRefusedAtTheChecks) {
 TEST(RunFailure, ATemporaryFileDeletedDuringTheRun) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i>");
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 1) std::filesystem::remove(s.temporarypath());
     };
     EXPECT_EQ(s.run().outcome, RunOutcome::failed);
@@ -776,7 +776,7 @@ TEST(RunFailure, AnOutputFileReplacedDuringTheRunGetsTheRest) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i> <j@k.l>");
     const std::string saved = s.dir / "saved by an editor";
-    s.host.onfound = [&](FakeHost& h) {
+    s.host.onfound = [&](RecordingHost& h) {
         if (h.foundLB.size() != 2) return;
         writebytes(saved, "E-mail Address\r\na@b.c\r\nd@e.f\r\n");
         ASSERT_EQ(std::rename(saved.c_str(), s.request.outputpath.c_str()), 0);
