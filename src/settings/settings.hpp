@@ -145,10 +145,15 @@ std::string installeddocfolder(std::string_view executablefolder);
 //   Bodies=1|0      also the addresses in the message texts
 //   [Export]
 //   Format=<name>   the format the found list was last exported in
+//   [People]
+//   Only=1|0        reading messages, only the people the owner corresponds with
+//   Me=<addresses>  the owner's addresses, comma-separated (empty: found in the messages)
 struct MoreSettings {
     bool contacts = false;
     bool bodies = false;
     std::string exportformat;  // empty until a first export
+    bool people = false;
+    std::string owner;
 
     bool operator==(const MoreSettings&) const = default;
 };

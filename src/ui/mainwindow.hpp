@@ -119,6 +119,8 @@ private:
     // Contacts mode and the export of the found list (mainwindow_contacts.cpp).
     void ContactsMIClick();
     void BodiesMIClick();
+    void PeopleMIClick();
+    void OwnerMIClick();
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
@@ -177,6 +179,8 @@ private:
     QAction* ExportMI = nullptr;
     QAction* ContactsMI = nullptr;
     QAction* BodiesMI = nullptr;
+    QAction* PeopleMI = nullptr;
+    QAction* OwnerMI = nullptr;
 
     TMYcustomhistory* MYdbxhistory1 = nullptr;
     TMYcustomhistory* MYfilterhistory1 = nullptr;

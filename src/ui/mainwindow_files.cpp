@@ -30,6 +30,9 @@ void TmainF::FormCreate() {
     ContactsMI->setChecked(more_.contacts);
     BodiesMI->setChecked(more_.bodies);
     BodiesMI->setEnabled(more_.contacts);
+    PeopleMI->setChecked(more_.people);
+    PeopleMI->setEnabled(more_.contacts);
+    OwnerMI->setEnabled(more_.contacts);
 }
 
 bool TmainF::FormClose() {

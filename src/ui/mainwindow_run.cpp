@@ -23,9 +23,21 @@ void TmainF::RunBClick() {
     request.filter = filter_->currentfilter();
     request.contacts = more_.contacts;
     request.bodies = more_.bodies;
+    request.people = more_.people;
+    std::string ignored;
+    // Stored only once they read as addresses (OwnerMIClick).
+    request.owner = parseowneraddresses(more_.owner, ignored).value_or(std::vector<std::string>{});
+    request.lengthlimitgiven = filter_->lengthlimitset();
     RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
     keepfoundcontacts(std::move(result.contacts));
+    // What reading the messages decided beyond the list: whose archive it
+    // was and whom people mode left out, after the run's own status.
+    if (!result.summary.empty() && result.outcome == RunOutcome::complete) {
+        std::string text;
+        for (const std::string& line : result.summary) text += (text.empty() ? "" : " ") + line;
+        setstatus(text);
+    }
     if (closeafterrun_) {
         closeafterrun_ = false;
         close();
