@@ -31,10 +31,11 @@ void TmainF::RunBClick() {
     RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
     keepfoundcontacts(std::move(result.contacts));
-    // What reading the messages decided beyond the list: whose archive it
-    // was and whom people mode left out, after the run's own status.
+    // What reading the messages decided beyond the list (whose archive it
+    // was, whom people mode and the filter left out), after the run's own
+    // status.
     if (!result.summary.empty() && result.outcome == RunOutcome::complete) {
-        std::string text;
+        std::string text = ss(statustext());
         for (const std::string& line : result.summary) text += (text.empty() ? "" : " ") + line;
         setstatus(text);
     }
