@@ -27,6 +27,15 @@ Maildirs). Who is in it:
                       senders ("Bob via Hiking Club" <list@...>), one list
                       the owner posts to, an off-list reply the owner answers
   a firm's info@      that the owner asks for a quote, and that answers
+  spam                strangers' mail that names the owner nowhere (Bcc)
+  calendar invites    from correspondents, sent through a calendar service
+                      (its notification address as the Sender)
+
+Received mail carries a Return-Path as delivered mail does: the sender's
+own for people, a bounce address for bulk mail and lists, a null one for
+bounces and automatic replies. Some correspondents name themselves in more
+than one way, or not at all; the owner's posts to a list come back through
+the list into the Inbox.
 
 labels.json gives the truth: the owner's addresses, and per address one of
   keep     the owner wrote to it (To, Cc or Bcc of a message from the owner):
@@ -130,8 +139,13 @@ def listvalue(mailboxes):
     return b", ".join(parts)
 
 
-def build(rng, people):
+def build(rng, people, seed):
     a = Archive(rng)
+    # The draws of the realism added later (return paths, spam, invites,
+    # second names) come from a generator of their own, so that the rest of
+    # an archive stays what it was for its seed.
+    more = random.Random(seed * 7919 + 1)
+    listposts = []
 
     def label(address, what):
         order = {"drop": 0, "neutral": 1, "keep": 2}
@@ -157,11 +171,16 @@ def build(rng, people):
         a.sent.append((date, message(headers)))
 
     def toowner(date, sender, others=(), ownerfield="To", extra=(), body=None, charset="utf-8",
-                rawname=False, subject="Hello"):
+                rawname=False, subject="Hello", returnpath=None):
         """A message to the owner from sender = (name, address, charset-of-name or None)."""
         name, address, namecharset = sender
         if name and not any(k.lower() == "auto-submitted" for k, _ in extra):
             a.ownnames.setdefault(address, []).append((date, name))
+        # Delivered mail: the envelope sender, null for automatic replies.
+        if returnpath is None:
+            auto = any(k.lower() == "auto-submitted" for k, _ in extra)
+            returnpath = "" if auto else address
+        extra = [("Return-Path", "<%s>" % returnpath)] + list(extra)
         owner = fmt(None if rng.random() < 0.3 else "Dana", a.ownerat(date))
         to = [owner] if ownerfield == "To" else []
         cc = [owner] if ownerfield == "Cc" else []
@@ -219,10 +238,17 @@ def build(rng, people):
         # What the owner calls them: the full name, the first name, or "Last, First".
         style = rng.random()
         given = full if style < 0.6 else (p["first"] if style < 0.85 else "%s, %s" % (p["last"], p["first"]))
+        # Some name themselves in a second way now and then (their first name
+        # only), some mail programs write no name at all.
+        style2 = more.random()
         for k in range(p["weight"]):
             date = a.date()
             if not p["onlysent"]:
                 sender = (p["name"], p["address"], p["charset"])
+                if not p["charset"] and style2 < 0.12 and more.random() < 0.35:
+                    sender = (p["first"], p["address"], None)
+                elif not p["charset"] and 0.12 <= style2 < 0.18 and more.random() < 0.5:
+                    sender = (None, p["address"], None)
                 if p["charset"]:
                     toowner(date, sender, rawname=True, charset=p["charset"],
                             body="Hello Dana,\r\n\r\nthe photos are attached.\r\n")
@@ -230,9 +256,7 @@ def build(rng, people):
                     toowner(date, sender)
             if k % 2 == 0 or p["onlysent"]:
                 fromowner(date + 3600, [(given, p["address"])])
-        # Their name when they never wrote: what the owner used.
-        p["expectedname"] = None if p["onlysent"] else (
-            p["name"] if p["charset"] else p.get("expected", p["name"]))
+
 
     # Out-of-office replies from correspondents: automated, but they stay.
     for p in rng.sample(correspondents[:40], 8):
@@ -275,6 +299,7 @@ def build(rng, people):
                                  ("Acme Cloud", "marketing@acmecloud.example", "sales@acmecloud.example")]:
         for _ in range(rng.randint(10, 40)):
             toowner(a.date(), (name, address, None), subject="This week's offers",
+                    returnpath="bounce-%d@mail.%s" % (more.randrange(10**6), address.split("@")[1]),
                     extra=[("Reply-To", reply), ("Precedence", "bulk"),
                            ("List-Unsubscribe", "<mailto:unsub@%s>, <https://%s/u>" % (address.split("@")[1],
                                                                                       address.split("@")[1]))])
@@ -288,6 +313,7 @@ def build(rng, people):
                           ("Forum", "donotreply@forum.example"), ("Social", "no-reply@social.example")]:
         for _ in range(rng.randint(5, 25)):
             toowner(a.date(), (name, address, None), subject="Notification",
+                    returnpath=rng_choice_returnpath(more, address),
                     extra=[("Auto-Submitted", "auto-generated")] if rng.random() < 0.5 else [])
             label(address, "drop")
 
@@ -333,7 +359,8 @@ def build(rng, people):
             else:
                 sender = (poster["name"], poster["address"], None)
                 extra = listheaders
-            headers = [("From", fmt(sender[0], sender[1])), ("To", fmt(listname, listaddress)),
+            headers = [("Return-Path", "<%s>" % listaddress.replace("@", "-bounces@")),
+                       ("From", fmt(sender[0], sender[1])), ("To", fmt(listname, listaddress)),
                        ("Subject", "[%s] Weekend" % listname), ("Date", email.utils.formatdate(date)),
                        ("Message-ID", a.msgid(domain))] + extra
             a.inbox.append((date, message(headers)))
@@ -341,6 +368,7 @@ def build(rng, people):
             for _ in range(4):
                 date = a.date()
                 fromowner(date, [(listname, listaddress)], subject="Trip on Sunday")
+                listposts.append((date, listname, listaddress, listheaders))
                 # Members away answer the post automatically.
                 away = rng.choice(posters)
                 toowner(date + 120, (away["name"], away["address"], None), subject="Out of Office: Trip on Sunday",
@@ -356,6 +384,35 @@ def build(rng, people):
         date = a.date()
         fromowner(date, [(None, "info@joinery.example")], subject="Quote for a bookshelf")
         toowner(date + 86400, ("Oak & Pine Joinery", "info@joinery.example", None), subject="Re: Quote for a bookshelf")
+
+    # The owner's posts come back through the list.
+    for date, listname, listaddress, listheaders in listposts:
+        headers = [("Return-Path", "<%s>" % listaddress.replace("@", "-bounces@")),
+                   ("From", fmt(OWNER_NAME, a.ownerat(date))), ("To", fmt(listname, listaddress)),
+                   ("Subject", "[%s] Trip on Sunday" % listname), ("Date", email.utils.formatdate(date + 60)),
+                   ("Message-ID", a.msgid(listaddress.split("@")[1]))] + listheaders
+        a.inbox.append((date + 60, message(headers)))
+
+    # Spam: strangers whose mail names the owner nowhere (Bcc).
+    for i in range(40):
+        p = newperson(5000 + i)
+        label(p["address"], "drop")
+        for _ in range(more.randint(1, 3)):
+            date = a.date()
+            to = "<undisclosed-recipients:;>" if more.random() < 0.5 else "info%d@bulk%d.example" % (i, i)
+            headers = [("Return-Path", "<%s>" % p["address"]), ("From", fmt(p["name"], p["address"])),
+                       ("To", to), ("Subject", "You have won"), ("Date", email.utils.formatdate(date)),
+                       ("Message-ID", a.msgid(p["address"].split("@")[1]))]
+            a.inbox.append((date, message(headers, "Claim your prize now.\r\n")))
+            if "<" not in to:
+                label(to, "drop")
+
+    # Calendar invites from correspondents, through a calendar service.
+    for p in more.sample([c for c in correspondents[:60] if not c["onlysent"] and not c["charset"]], 6):
+        toowner(a.date(), (p["name"], p["address"], None), subject="Invitation: lunch",
+                extra=[("Sender", "Calendar <calendar-notification@cal.example>")],
+                returnpath="calendar-notification@cal.example")
+        label("calendar-notification@cal.example", "drop")
 
     # The owner's own addresses are never contacts, even where the owner
     # writes to them (a note to self, old address to new).
@@ -375,6 +432,12 @@ def build(rng, people):
             chosen = choose(a.givennames.get(address, []))
         names[address] = tidy(chosen)
     return a, names
+
+
+def rng_choice_returnpath(rng, address):
+    """A notification's envelope sender: its own address or a bounce address."""
+    domain = address.split("@")[1]
+    return address if rng.random() < 0.5 else "bounces+%d@%s" % (rng.randrange(10**6), domain)
 
 
 def choose(dated):
@@ -426,7 +489,7 @@ def main():
     parser.add_argument("--people", type=int, default=200)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    archive, names = build(rng, args.people)
+    archive, names = build(rng, args.people, args.seed)
     os.makedirs(args.outdir, exist_ok=True)
     inbox, sent = os.path.join(args.outdir, "Inbox.mbox"), os.path.join(args.outdir, "Sent.mbox")
     writembox(inbox, archive.inbox)

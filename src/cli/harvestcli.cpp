@@ -2,6 +2,7 @@
 
 #include "common/paths.hpp"
 #include "common/strings.hpp"
+#include "engine/contactstage.hpp"
 #include "engine/job.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
@@ -202,6 +203,16 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     request.mailboxes = mailboxes;
     request.mode = options.contacts ? HarvestMode::contacts : HarvestMode::bytes;
     request.bodies = options.bodies;
+    request.people = options.people;
+    request.owner = options.me;
+    request.order = options.order;
+    request.limits = options.limits;
+    // The length limit applies to contacts only when the user set it.
+    request.lengthlimitgiven =
+        options.filterfile.has_value() ||
+        std::any_of(options.changes.begin(), options.changes.end(), [](const FilterChange& c) {
+            return c.kind == FilterChange::longer || c.kind == FilterChange::nolonger;
+        });
     request.standardstreams = true;
     if (options.null) {
         request.format = OutputFormat::nul;
@@ -262,6 +273,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
                      elapsedtext(ms.count()).c_str(), static_cast<long long>(result.kept));
         if (options.contacts)
             std::fprintf(err, "Read %lld messages.\n", static_cast<long long>(result.messages));
+        for (const std::string& line : contactssummary(result, *filter))
+            std::fprintf(err, "%s\n", line.c_str());
         tellbooks(options, request, result, err);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
+#include "engine/contactstage.hpp"
 #include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
@@ -259,6 +260,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (!request.overwrite) return inputerror(excluded + " already exists; give -y to overwrite it");
     }
 
+    if (auto refusal = checkcontactsrequest(request)) return refusal;
     if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
         return inputerror("The length limit \"" + cuttext(request.filter.longerthan) +
                           "\" is not a whole number... please check the exclude filter!");

@@ -5,6 +5,7 @@
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 #include "engine/addressset.hpp"
+#include "engine/contactstage.hpp"
 #include "engine/entryfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/messagescan.hpp"
@@ -62,6 +63,12 @@ private:
     }
     bool decide(std::string_view written, std::string_view lower, std::string_view name);
     bool readknownbooks();
+    // Whether the filter lets an address through (the length limit, the
+    // items) and the known books do not hold it.
+    bool passes(std::string_view lower) const;
+    // Contacts mode, the messages read: the contacts as the request wants
+    // them, written now when the run writes them at the end.
+    bool finishcontacts();
     bool checkmailboxes();
     bool openmessages(const std::string& path);
     std::string scanall();
@@ -106,11 +113,15 @@ private:
     EntryFile excludedfile_;
     std::string line_;
     bool collecting_ = false;
+    // Contacts mode: the output is written once every message is read.
+    bool atend_ = false;
+    bool longeron_ = false;  // the length limit applies
     mail::ContactTable table_;
     // How each kept address goes into the output as it is found: the txt
     // file (a ".csv" one that a spreadsheet opens gets an address that
     // starts like a formula as text), NUL-separated, or the lines export.
     std::optional<AddressLines> lines_;
+    mail::Correspondence correspondence_;
     // Contacts mode: the message sources, opened when checked.
     std::vector<std::unique_ptr<mail::MessageSource>> sources_;
     // The addresses of the known books, and those of them met so far.
@@ -125,12 +136,16 @@ private:
 // message's header called it.
 bool Job::decide(std::string_view written, std::string_view lower, std::string_view name) {
     const ExcludeFilter& filter = request_.filter;
-    if (filter.longeron && static_cast<std::int64_t>(lower.size()) > longerlimit_)
+    if (longeron_ && static_cast<std::int64_t>(lower.size()) > longerlimit_) {
+        ++result_.excludedlonger;
         return exclude(std::string(written));
+    }
     if (filter.itemson) {
         for (const auto& item : filter.items)
-            if (!item.empty() && lower.find(item) != std::string_view::npos)
+            if (!item.empty() && lower.find(item) != std::string_view::npos) {
+                ++result_.excludeditems;
                 return exclude(std::string(lower));
+            }
     }
     // Someone the user's address book already has: listed once, then passed over as a double.
     if (!known_.empty()) {
@@ -144,9 +159,11 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
     // The set mirrors the temporary file, which holds exactly the addresses
     // kept so far, one per line.
     // Every occurrence that passed the filter counts for the contact: its
-    // messages, its dates and the names it was given.
-    if (collecting_) {
-        if (request_.mode == HarvestMode::bytes) table_.beginmessage(std::nullopt);  // each find counts once
+    // messages, its dates and the names it was given. (Contacts mode counts
+    // every occurrence, the people rules need them all, and leaves out
+    // those the filter does not pass at the end.)
+    if (collecting_ && request_.mode == HarvestMode::bytes) {
+        table_.beginmessage(std::nullopt);  // each find counts once
         table_.addoccurrence(lower, name);
     }
     if (filter.doubleson && seen_.contains(lower)) return true;
@@ -168,6 +185,32 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
                             "... probably out of diskspace or read-only folder.");
     }
     if (filter.doubleson) seen_.insert(address);
+    return true;
+}
+
+bool Job::passes(std::string_view lower) const {
+    if (longeron_ && static_cast<std::int64_t>(lower.size()) > longerlimit_) return false;
+    if (request_.filter.itemson)
+        for (const auto& item : request_.filter.items)
+            if (!item.empty() && lower.find(item) != std::string_view::npos) return false;
+    return known_.empty() || !known_.contains(std::string(lower));
+}
+
+bool Job::finishcontacts() {
+    ContactsStage stage = pellacot::finishcontacts(request_, table_.contacts(), correspondence_);
+    result_.owner = std::move(stage.owner);
+    result_.people = stage.people;
+    if (!atend_) {
+        // Written as found: the contacts are those the filter passed.
+        for (Contact& c : stage.contacts)
+            if (passes(c.address)) result_.contacts.push_back(std::move(c));
+        return true;
+    }
+    for (Contact& c : stage.contacts) {
+        const std::int64_t before = result_.kept;
+        if (!decide(c.address, c.address, c.name)) return false;
+        if (result_.kept > before) result_.contacts.push_back(std::move(c));
+    }
     return true;
 }
 
@@ -316,21 +359,33 @@ bool Job::openmessages(const std::string& path) {
 // Contacts mode: every message of every mailbox in turn, each address of its
 // address headers through the decisions with the name written there.
 std::string Job::scanmessages() {
-    const mail::ReaderOptions options{request_.bodies};
+    const mail::ReaderOptions options{request_.bodies, collecting_};
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         const std::string& path = request_.mailboxes[i];
         mail::MessageSource& source = *sources_[i];
         events_.mailboxstarted(i, path);
         MessageScanHandlers handlers;
         std::int64_t messages = 0;
+        // A mailbox file is the folder of its messages ("Sent.mbox",
+        // "Sent Items.dbx") unless it names its folders itself.
+        const std::string filefolder = filenamepart(path);
         handlers.message = [&](const mail::MessageAddresses& found) {
             ++messages;
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
             result_.unreadparts += found.unreadparts;
-            if (collecting_) table_.beginmessage(found.date);
-            for (const mail::FoundAddress& a : found.addresses)
-                if (!decide(a.written, a.address, a.name)) return false;
+            if (collecting_) {
+                table_.beginmessage(found.date);
+                correspondence_.beginmessage(found.marks, found.folder.empty() ? filefolder : found.folder);
+            }
+            for (const mail::FoundAddress& a : found.addresses) {
+                const std::string_view name = mail::contactname(a, found.marks);
+                if (collecting_)
+                    correspondence_.addoccurrence(
+                        table_.addoccurrence(a.address, name, a.field == mail::Field::from), a.field);
+                if (!atend_ && !decide(a.written, a.address, name)) return false;
+            }
+            if (collecting_) correspondence_.endmessage();
             return true;
         };
         handlers.batchdone = [&](std::int64_t consumed) {
@@ -523,9 +578,12 @@ HarvestResult Job::run() {
             if (request_.exportformat == ExportFormat::lines) lines_ = AddressLines::unixlines();
             break;
     }
-    collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported;
+    atend_ = writesatend(request_);
+    collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported || atend_;
     if (request_.mode == HarvestMode::contacts) mail::initmime();
-    if (request_.filter.longeron) longerlimit_ = *parsedecimal(request_.filter.longerthan);
+    longeron_ = request_.filter.longeron &&
+                (request_.mode == HarvestMode::bytes || request_.lengthlimitgiven);
+    if (longeron_) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
     if (!readknownbooks() || !checkmailboxes() || !createfiles()) {
@@ -542,7 +600,16 @@ HarvestResult Job::run() {
 
     result_.outcome = HarvestOutcome::complete;
     const std::string mailboxpath = request_.mode == HarvestMode::contacts ? scanmessages() : scanall();
-    if (collecting_) result_.contacts = table_.contacts();
+    // A cancelled run still gives what it read until then, as a run that
+    // writes as it finds does.
+    const bool readall =
+        result_.outcome == HarvestOutcome::complete || result_.outcome == HarvestOutcome::cancelled;
+    if (collecting_ && request_.mode == HarvestMode::contacts) {
+        if ((readall || !atend_) && !finishcontacts())
+            result_.outcome = output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
+    } else if (collecting_) {
+        result_.contacts = table_.contacts();
+    }
     // A cancel seen only after the last block still counts as a cancel.
     if (result_.outcome == HarvestOutcome::complete && events_.cancelled())
         result_.outcome = HarvestOutcome::cancelled;

@@ -7,7 +7,9 @@
 // show them (a message box, a line on stderr).
 
 #include "common/contact.hpp"
+#include "engine/contactorder.hpp"
 #include "filter/filterfile.hpp"
+#include "mail/people.hpp"
 #include "output/exportformat.hpp"
 #include "output/vdirwriter.hpp"
 
@@ -78,6 +80,24 @@ struct HarvestRequest {
     // parts scanned side by side, with the very output one thread gives.
     // Standard input is always read by one.
     unsigned threads = 1;
+
+    // Contacts mode: only the people the archive's owner corresponds with
+    // (the rules of mail/people.hpp), most messages first unless an order
+    // is given.
+    bool people = false;
+    // The owner's addresses as the user gives them; none: found in the
+    // messages (Correspondence::findowner).
+    std::vector<std::string> owner;
+    // Contacts mode: the order of the output (none: as first found, people
+    // most messages first) and the contacts it holds. Either makes the run
+    // write its output once all messages are read, as people mode does.
+    std::optional<ContactOrder> order;
+    ContactLimits limits;
+    // Whether the user set the filter's length limit (a filter file, an
+    // explicit limit). The default filter's limit guards the byte scan
+    // against junk tokens; contacts mode reads real addresses, of any
+    // length, and applies it only when the user set it.
+    bool lengthlimitgiven = false;
 };
 
 // How a front end should present a failure: a fault in what the user gave
@@ -123,6 +143,16 @@ struct HarvestResult {
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;
     std::int64_t unreadparts = 0;
+    // Entries the filter left out, by its rule: the length limit and the
+    // specific items (each address once when the output is written at the
+    // end, else each time it was found).
+    std::int64_t excludedlonger = 0;
+    std::int64_t excludeditems = 0;
+    // Contacts mode, with the contacts collected (an export, a window, an
+    // order or people mode): the owner's addresses and how they were found.
+    std::optional<mail::Owner> owner;
+    // People mode: how many addresses each rule kept or left out.
+    std::optional<mail::PeopleCounts> people;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened
@@ -174,6 +204,11 @@ public:
     // The run is about to close its files; after started, always.
     virtual void closing() {}
 };
+
+// The owner addresses a user typed (--me, the window's field): separated by
+// commas, semicolons or blanks, each a valid address; lower-cased. An error
+// naming the first that is none.
+std::optional<std::vector<std::string>> parseowneraddresses(std::string_view text, std::string& error);
 
 // Every refusal of a run, before anything is opened or written: a missing
 // mailbox or output, a missing known book (but a vCard folder output that

@@ -20,6 +20,10 @@ struct Batch {
     std::string texts;  // the messages back to back
     std::vector<std::size_t> ends;
     std::vector<mail::MessageAddresses> found;
+    // The folder of each message: an index into folders, which holds each
+    // folder's name once in a row.
+    std::vector<std::uint32_t> folderof;
+    std::vector<std::string> folders;
     std::optional<std::string> failure;  // a failed pull after these messages
     bool lastofsource = false;
     std::int64_t consumed = 0;
@@ -34,6 +38,7 @@ struct Batch {
 
     std::size_t held() const {
         std::size_t bytes = sizeof(Batch) + texts.capacity() + ends.capacity() * sizeof(std::size_t) +
+                            folderof.capacity() * sizeof(std::uint32_t) + folders.capacity() * sizeof(std::string) +
                             found.capacity() * sizeof(mail::MessageAddresses);
         for (const mail::MessageAddresses& f : found) bytes += f.memoryused();
         return bytes;
@@ -60,6 +65,8 @@ std::unique_ptr<Batch> fill(mail::MessageSource& source, std::size_t messages, s
         spare.pop_back();
         batch->texts.clear();
         batch->ends.clear();
+        batch->folderof.clear();
+        batch->folders.clear();
         batch->failure.reset();
         batch->lastofsource = false;
         batch->ready = false;
@@ -76,6 +83,8 @@ std::unique_ptr<Batch> fill(mail::MessageSource& source, std::size_t messages, s
         }
         batch->texts.append(pulled.text);
         batch->ends.push_back(batch->texts.size());
+        if (batch->folders.empty() || batch->folders.back() != pulled.folder) batch->folders.emplace_back(pulled.folder);
+        batch->folderof.push_back(static_cast<std::uint32_t>(batch->folders.size() - 1));
     }
     batch->consumed = source.consumed();
     return batch;
@@ -85,7 +94,10 @@ void parse(Batch& batch, mail::MessageReader& reader) {
     // Shrinking keeps the elements' memory only up to the new size; growing
     // back reuses none of it, so the vector only ever grows.
     if (batch.found.size() < batch.ends.size()) batch.found.resize(batch.ends.size());
-    for (std::size_t i = 0; i < batch.ends.size(); ++i) reader.read(batch.text(i), batch.found[i]);
+    for (std::size_t i = 0; i < batch.ends.size(); ++i) {
+        reader.read(batch.text(i), batch.found[i]);
+        batch.found[i].folder = batch.folders[batch.folderof[i]];
+    }
 }
 
 // What a batch is charged before it is parsed.

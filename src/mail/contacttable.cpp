@@ -44,12 +44,12 @@ std::uint32_t ContactTable::findorinsert(std::string_view address) {
     return static_cast<std::uint32_t>(people_.size() - 1);
 }
 
-void ContactTable::vote(Person& person, std::string_view name, std::uint64_t count, std::int64_t date,
+void ContactTable::vote(Person& person, std::string_view name, bool own, std::uint64_t count, std::int64_t date,
                         std::uint64_t order) {
     std::uint32_t last = none;
     for (std::uint32_t i = person.firstname; i != none; i = names_[i].next) {
         Name& n = names_[i];
-        if (text(n.text, n.length) == name) {
+        if (n.own == own && text(n.text, n.length) == name) {
             n.count += count;
             if (later(date, order, n.date, n.order)) {
                 n.date = date;
@@ -62,6 +62,7 @@ void ContactTable::vote(Person& person, std::string_view name, std::uint64_t cou
     Name n;
     n.text = pool_.size();
     n.length = static_cast<std::uint32_t>(name.size());
+    n.own = own;
     n.count = count;
     n.date = date;
     n.order = order;
@@ -79,9 +80,10 @@ void ContactTable::beginmessage(std::optional<std::int64_t> date) {
     date_ = date;
 }
 
-void ContactTable::addoccurrence(std::string_view address, std::string_view name) {
+std::uint32_t ContactTable::addoccurrence(std::string_view address, std::string_view name, bool own) {
     const std::uint64_t order = ++occurrences_;
-    Person& p = people_[findorinsert(address)];
+    const std::uint32_t index = findorinsert(address);
+    Person& p = people_[index];
     if (p.lastmessage != messages_) {
         p.lastmessage = messages_;
         ++p.messages;
@@ -90,12 +92,13 @@ void ContactTable::addoccurrence(std::string_view address, std::string_view name
             if (*date_ > p.last) p.last = *date_;
         }
     }
-    if (!name.empty()) vote(p, name, 1, date_.value_or(INT64_MIN), order);
+    if (!name.empty()) vote(p, name, own, 1, date_.value_or(INT64_MIN), order);
+    return index;
 }
 
 void ContactTable::add(const MessageAddresses& message) {
     beginmessage(message.date);
-    for (const FoundAddress& a : message.addresses) addoccurrence(a.address, a.name);
+    for (const FoundAddress& a : message.addresses) addoccurrence(a.address, a.name, a.field == Field::from);
 }
 
 void ContactTable::merge(const ContactTable& later) {
@@ -107,7 +110,7 @@ void ContactTable::merge(const ContactTable& later) {
         if (theirs.lastmessage != 0) ours.lastmessage = theirs.lastmessage + messages_;
         for (std::uint32_t i = theirs.firstname; i != none; i = later.names_[i].next) {
             const Name& n = later.names_[i];
-            vote(ours, later.text(n.text, n.length), n.count, n.date, n.order + occurrences_);
+            vote(ours, later.text(n.text, n.length), n.own, n.count, n.date, n.order + occurrences_);
         }
     }
     messages_ += later.messages_;
@@ -128,8 +131,10 @@ std::vector<Contact> ContactTable::contacts() const {
         const Name* best = nullptr;
         for (std::uint32_t i = p.firstname; i != none; i = names_[i].next) {
             const Name& n = names_[i];
-            if (best == nullptr || n.count > best->count ||
-                (n.count == best->count && later(n.date, n.order, best->date, best->order)))
+            if (best == nullptr || (n.own && !best->own) ||
+                (n.own == best->own &&
+                 (n.count > best->count ||
+                  (n.count == best->count && later(n.date, n.order, best->date, best->order)))))
                 best = &n;
         }
         if (best != nullptr) c.name = text(best->text, best->length);

@@ -1,9 +1,11 @@
 #pragma once
 // Everyone the messages named, one entry per address: how many messages
 // named it, the first and last of their dates, and the name it goes by:
-// the display name seen with it most often, a tie going to the name of the
-// latest message (by its Date; messages without one count as earliest, and
-// among equals the later occurrence wins).
+// the name a person gives themselves (in the From of their own messages)
+// over the names others address them by; among those, the display name seen
+// most often, a tie going to the name of the latest message (by its Date;
+// messages without one count as earliest, and among equals the later
+// occurrence wins).
 //
 // Entries are kept compact (strings in one pool, an open-addressing index),
 // since a large archive names millions of addresses. Tables built over
@@ -28,9 +30,11 @@ public:
     void add(const MessageAddresses& message);
 
     // The same, occurrence by occurrence: a message, then its addresses
-    // (lower-cased) with their display names (empty for none).
+    // (lower-cased) with their display names (empty for none), own when the
+    // address's own message gives it (its From). Gives the address's index:
+    // its place in contacts().
     void beginmessage(std::optional<std::int64_t> date);
-    void addoccurrence(std::string_view address, std::string_view name);
+    std::uint32_t addoccurrence(std::string_view address, std::string_view name, bool own = false);
 
     // Takes in a table built over the messages that follow this table's.
     void merge(const ContactTable& later);
@@ -57,6 +61,7 @@ private:
         std::uint64_t text;  // offset in pool_
         std::uint32_t length;
         std::uint32_t next = none;
+        bool own = false;  // given in the address's own From
         std::uint64_t count = 0;
         // The latest occurrence: its message's date (INT64_MIN for none),
         // then its number among all occurrences.
@@ -69,7 +74,7 @@ private:
     }
     std::uint32_t findorinsert(std::string_view address);
     void grow();
-    void vote(Person& person, std::string_view name, std::uint64_t count, std::int64_t date,
+    void vote(Person& person, std::string_view name, bool own, std::uint64_t count, std::int64_t date,
               std::uint64_t order);
 
     std::string pool_;

@@ -2,6 +2,22 @@
 
 namespace pellacot::mail {
 
+std::string messagefolder(const std::string& path, bool mailboxfile) {
+    std::string_view rest = path;
+    while (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);
+    const auto lastpart = [](std::string_view& p) {
+        const std::size_t slash = p.rfind('/');
+        const std::string_view part = slash == std::string_view::npos ? p : p.substr(slash + 1);
+        p = slash == std::string_view::npos ? std::string_view() : p.substr(0, slash);
+        return part;
+    };
+    const std::string_view file = lastpart(rest);
+    if (mailboxfile) return std::string(file);
+    std::string_view folder = lastpart(rest);
+    if (folder == "cur" || folder == "new" || folder == "tmp") folder = lastpart(rest);
+    return std::string(folder);
+}
+
 std::unique_ptr<FolderSource> FolderSource::open(const std::string& path, ContainerKind kind,
                                                  const SourceOptions& options, std::string& why) {
     FolderListing listing;
@@ -27,6 +43,7 @@ Pulled FolderSource::next() {
             Pulled p = current_->next();
             if (p.kind == Pulled::Kind::message) {
                 setconsumed(before_ + current_->consumed());
+                if (p.folder.empty()) p.folder = folder_;
                 return p;
             }
             finishfile();
@@ -42,6 +59,8 @@ Pulled FolderSource::next() {
         OpenedSource opened = opensource(file.path, options_);
         if (opened.ok()) {
             current_ = std::move(opened.source);
+            folder_ = messagefolder(file.path,
+                                    opened.kind == ContainerKind::mbox || opened.kind == ContainerKind::dbx);
             continue;
         }
         before_ += file.size;

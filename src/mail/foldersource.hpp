@@ -34,6 +34,13 @@ private:
     std::unique_ptr<MessageSource> current_;
     std::int64_t before_ = 0;  // bytes of the files finished
     std::int64_t skipped_ = 0;
+    std::string folder_;  // of the file being read
 };
+
+// The folder a file of a folder mailbox stands in, as its mail program names
+// it: a Maildir's name for the files in its cur/, new/ or tmp/ (".Sent"), a
+// mailbox file's own name for its messages ("Sent.mbox"), else the name of
+// the folder that holds the file.
+std::string messagefolder(const std::string& path, bool mailboxfile);
 
 }  // namespace pellacot::mail

@@ -82,6 +82,27 @@ struct CacheSlot {
 
 bool isspace_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool has8bit(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// The fields the marks come from start with one of these letters.
+bool mightsignal(char c) {
+    switch (c | 0x20) {
+        case 'a':
+        case 'c':
+        case 'l':
+        case 'p':
+        case 'r':
+        case 'x':
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string_view trimspace(std::string_view s) {
     while (!s.empty() && isspace_(s.front())) s.remove_prefix(1);
     while (!s.empty() && isspace_(s.back())) s.remove_suffix(1);
@@ -131,10 +152,18 @@ void initmime() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
-ParserOptionsPtr newparseroptions() {
+ParserOptionsPtr newparseroptions() { return newparseroptions({}); }
+
+// Text in 8 bits that no encoded word declares is read as the first of the
+// fallback charsets it is valid in: UTF-8 (which 8-bit text in another
+// charset is hardly ever valid in), then the charset the message declares,
+// then Windows-1252, which takes any byte.
+ParserOptionsPtr newparseroptions(const std::string& declared) {
     initmime();
     ParserOptionsPtr options(g_mime_parser_options_new());
-    static const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
+    const char* fallback[] = {"UTF-8", declared.empty() ? "windows-1252" : declared.c_str(), "windows-1252",
+                              nullptr};
+    if (declared.empty()) fallback[2] = nullptr;
     g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
     g_mime_parser_options_set_address_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
     g_mime_parser_options_set_rfc2047_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
@@ -145,7 +174,7 @@ std::size_t MessageAddresses::memoryused() const {
     std::size_t bytes = addresses.capacity() * sizeof(FoundAddress);
     for (const FoundAddress& a : addresses)
         bytes += heapbytes(a.address) + heapbytes(a.written) + heapbytes(a.name);
-    return bytes;
+    return bytes + heapbytes(marks.returnpath) + heapbytes(marks.listpost);
 }
 
 std::string_view fieldname(Field field) {
@@ -201,6 +230,30 @@ struct MessageReader::Impl {
 
     explicit Impl(ReaderOptions o) : options(o), parser(newparseroptions()) {
         if (options.bodies) texts = std::make_unique<MessageTexts>();
+    }
+
+    // The message being read, for the charset it declares: looked for only
+    // once an address field holds 8-bit text, which few messages have.
+    std::string_view message;
+    bool charsetlooked = false;
+    std::string charset;
+    // Parser settings for the last charset declared.
+    ParserOptionsPtr charsetparser;
+    std::string charsetparserfor;
+
+    // The settings to parse an 8-bit value with, null for the usual ones.
+    GMimeParserOptions* parserfor8bit() {
+        if (!charsetlooked) {
+            charsetlooked = true;
+            charset = declaredcharset(message);
+            if (charset == "utf-8" || charset == "utf8" || charset == "windows-1252") charset.clear();
+        }
+        if (charset.empty()) return nullptr;
+        if (!charsetparser || charsetparserfor != charset) {
+            charsetparser = newparseroptions(charset);
+            charsetparserfor = charset;
+        }
+        return charsetparser.get();
     }
 
     std::vector<CacheSlot> cache{cacheslots};
@@ -263,8 +316,9 @@ struct MessageReader::Impl {
     }
 
     // One call of GMime's, on a text with few enough colons.
-    void parseinto(const char* text, std::vector<Parsed>& out) {
-        if (const GPtr<InternetAddressList> list{internet_address_list_parse(parser.get(), text)})
+    void parseinto(const char* text, std::vector<Parsed>& out, GMimeParserOptions* with = nullptr) {
+        if (const GPtr<InternetAddressList> list{
+                internet_address_list_parse(with != nullptr ? with : parser.get(), text)})
             addlist(list.get(), out);
     }
 
@@ -312,15 +366,24 @@ struct MessageReader::Impl {
 
     void addresses(const std::string& raw, Field field, MessageAddresses& out) {
         const std::string& value = nonul(raw);
+        // The results of a value in 8 bits depend on the message's charset:
+        // such a value is parsed afresh, not taken from the cache.
+        GMimeParserOptions* with = has8bit(value) ? parserfor8bit() : nullptr;
         if (fitsonecall(value)) {
-            emit(parse(value), field, out);
+            if (with == nullptr) {
+                emit(parse(value), field, out);
+            } else {
+                parsed.clear();
+                parseinto(value.c_str(), parsed, with);
+                emit(parsed, field, out);
+            }
             return;
         }
         cutaddresses(value, pieces);
         for (const std::string_view p : pieces.pieces) {
             piece.assign(p);
             parsed.clear();
-            parseinto(piece.c_str(), parsed);
+            parseinto(piece.c_str(), parsed, with);
             emit(parsed, field, out);
         }
         if (pieces.leftout) ++out.unreadfields;
@@ -384,7 +447,10 @@ void MessageReader::read(std::string_view message, MessageAddresses& out) {
     out.date.reset();
     out.unreadfields = 0;
     out.unreadparts = 0;
+    out.marks.clear();
     m.used = 0;
+    m.message = message;
+    m.charsetlooked = false;
     m.contentfields.clear();
     // Lines that end in a lone CR (old Macintosh files) read as LF lines.
     const std::string_view head = message.substr(0, 4096);
@@ -392,12 +458,15 @@ void MessageReader::read(std::string_view message, MessageAddresses& out) {
         m.normalized.assign(message);
         std::replace(m.normalized.begin(), m.normalized.end(), '\r', '\n');
         message = m.normalized;
+        m.message = message;
     }
     HeaderFields fields(message);
     bool dated = false;
     while (fields.next()) {
         const std::string_view name = fields.name();
         if (name.empty()) continue;
+        if (m.options.marks && mightsignal(name[0]) && issignalfield(name))
+            readsignal(name, m.nonul(fields.value()), out.marks);
         if (m.options.bodies && name.size() > 8 && equalsfieldname(name.substr(0, 8), "Content-")) {
             // All the MIME structure of the message needs from its header.
             m.contentfields.append(name);

@@ -7,6 +7,8 @@
 // little more than finding its header. A reader holds its own parser
 // settings and no state shared with other readers: one per thread.
 
+#include "mail/messagesignals.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,11 +42,19 @@ struct MessageAddresses {
     // Message parts whose texts were left unread: nested deeper than GMime
     // follows (1024 levels; only a crafted message comes near).
     int unreadparts = 0;
+    // How the message was sent (ReaderOptions::marks; else left clear).
+    MessageSignals marks;
+    // The folder the message was filed in, as its container names it (empty
+    // when unknown): set by whoever pulled the message, not by the reader,
+    // and valid while the message's batch is.
+    std::string_view folder;
     void clear() {
         addresses.clear();
         date.reset();
         unreadfields = 0;
         unreadparts = 0;
+        marks.clear();
+        folder = {};
     }
     // Bytes held, the strings' included.
     std::size_t memoryused() const;
@@ -53,6 +63,8 @@ struct MessageAddresses {
 struct ReaderOptions {
     // Also the addresses written in the message's text parts.
     bool bodies = false;
+    // Also the header fields that tell automatic and list mail (marks).
+    bool marks = false;
 };
 
 class MessageReader {
@@ -63,8 +75,11 @@ public:
     MessageReader& operator=(const MessageReader&) = delete;
 
     // Reads one message (header and body as stored; CR LF, LF or CR line
-    // ends) into out, which is cleared first. A NUL byte in a header field
-    // counts as a blank.
+    // ends) into out, which is cleared first (but for its folder). A NUL
+    // byte in a header field counts as a blank. A display name written in 8
+    // bits without an encoded word is read as UTF-8 when it is valid UTF-8,
+    // else in the charset the message declares (declaredcharset), else as
+    // Windows-1252.
     void read(std::string_view message, MessageAddresses& out);
 
     // Bytes the reader keeps between messages: buffers and the results of

@@ -4,6 +4,8 @@
 
 #include "mail/gobjectptr.hpp"
 
+#include <string>
+
 namespace pellacot::mail {
 
 // Parser settings for reading mail as it is written: loose address lists
@@ -11,5 +13,8 @@ namespace pellacot::mail {
 // as UTF-8 when they are valid UTF-8, else as the Windows superset of
 // Latin-1.
 ParserOptionsPtr newparseroptions();
+// The same, with the charset a message declares tried for undeclared 8-bit
+// text after UTF-8 and before Windows-1252 (empty: none).
+ParserOptionsPtr newparseroptions(const std::string& declared);
 
 }  // namespace pellacot::mail

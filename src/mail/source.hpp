@@ -58,6 +58,10 @@ struct Pulled {
     bool damaged = false;
     // What went wrong (for Kind::failure).
     std::string error;
+    // The folder the message was filed in, as its mail program names it
+    // (a Maildir's ".Sent", a mailbox file's name), when the source knows
+    // it; valid until the next pull.
+    std::string_view folder;
 
     // A failure with its text.
     static Pulled failure(std::string error) {

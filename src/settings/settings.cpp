@@ -144,6 +144,8 @@ MoreSettings loadmoresettings(const std::string& inipath) {
     s.bodies = flag("Contacts", "Bodies");
     s.exportformat = readprofilestring(inipath, "Export", "Format", "");
     s.knownbook = readprofilestring(inipath, "Export", "Known", "");
+    s.people = flag("People", "Only");
+    s.owner = readprofilestring(inipath, "People", "Me", "");
     return s;
 }
 
@@ -154,6 +156,8 @@ bool savemoresettings(const std::string& inipath, const MoreSettings& s) {
     if (s.bodies != now.bodies) entries.push_back({"Contacts", "Bodies", s.bodies ? "1" : "0"});
     if (s.exportformat != now.exportformat) entries.push_back({"Export", "Format", s.exportformat});
     if (s.knownbook != now.knownbook) entries.push_back({"Export", "Known", s.knownbook});
+    if (s.people != now.people) entries.push_back({"People", "Only", s.people ? "1" : "0"});
+    if (s.owner != now.owner) entries.push_back({"People", "Me", s.owner});
     return entries.empty() || writeprofilestrings(inipath, entries) == entries.size();
 }
 

@@ -141,11 +141,16 @@ std::string installeddocfolder(std::string_view executablefolder);
 //   [Export]
 //   Format=<name>   the format the found list was last exported in
 //   Known=<path>    the address book whose people a run leaves out
+//   [People]
+//   Only=1|0        reading messages, only the people the owner corresponds with
+//   Me=<addresses>  the owner's addresses, comma-separated (empty: found in the messages)
 struct MoreSettings {
     bool contacts = false;
     bool bodies = false;
     std::string exportformat;  // empty until a first export
     std::string knownbook;     // empty for none
+    bool people = false;
+    std::string owner;
 
     bool operator==(const MoreSettings&) const = default;
 };

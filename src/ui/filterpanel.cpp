@@ -113,6 +113,8 @@ FilterPanel::FilterPanel(Desktop& desktop, std::function<std::string()> filterfo
     connect(addfilteritemB, &QPushButton::clicked, this, &FilterPanel::addfilteritemBClick);
     connect(RemoveB, &QPushButton::clicked, this, &FilterPanel::RemoveBClick);
     connect(longerE, &QLineEdit::textChanged, this, &FilterPanel::longerEChange);
+    connect(longerE, &QLineEdit::textEdited, this, [this] { longerset_ = true; });
+    connect(longerCB, &QCheckBox::clicked, this, [this] { longerset_ = true; });
     connect(deffilterB, &QPushButton::clicked, this, &FilterPanel::deffilterBClick);
     connect(stdfilterB, &QPushButton::clicked, this, &FilterPanel::stdfilterBClick);
     connect(FiltersaveB, &QPushButton::clicked, this, &FilterPanel::FiltersaveBClick);
@@ -176,6 +178,7 @@ void FilterPanel::applydefaults() {
     doublesCB->setChecked(defaults.doubleson);
     longerCB->setChecked(defaults.longeron);
     setlongertext(defaults.longerthan);
+    longerset_ = false;
     filteritemsLB->clear();
 }
 
@@ -243,6 +246,7 @@ void FilterPanel::opendbxfilter(const std::string& path) {
     // the loaded switch, which already follows the same rule, has the last word.
     setlongertext(loaded.longerthan);
     longerCB->setChecked(loaded.longeron);
+    longerset_ = true;
     filteritemsLB->clear();
     for (const auto& item : loaded.items) filteritemsLB->addItem(qs(item));
 }

@@ -213,6 +213,13 @@ void TmainF::buildmenus() {
     BodiesMI = item(OptionsMI, "Also addresses in message &texts", "BodiesMI");
     BodiesMI->setCheckable(true);
     BodiesMI->setStatusTip("Reading messages, also takes the addresses written in their texts");
+    PeopleMI = item(OptionsMI, "&People only: those the owner corresponds with", "PeopleMI");
+    PeopleMI->setCheckable(true);
+    PeopleMI->setStatusTip(
+        "Reading messages, only those the archive's owner wrote to or who wrote to the owner: no robots, "
+        "lists or strangers");
+    OwnerMI = item(OptionsMI, "O&wner's addresses...", "OwnerMI");
+    OwnerMI->setStatusTip("The archive owner's own addresses; without them they are found in the messages");
 
     QMenu* Help1 = named(bar->addMenu("&Help"), "Help1");
     Help1->menuAction()->setStatusTip("Entering help menu...");
@@ -244,6 +251,8 @@ void TmainF::buildmenus() {
     connect(ExportMI, &QAction::triggered, this, &TmainF::ExportMIClick);
     connect(ContactsMI, &QAction::triggered, this, &TmainF::ContactsMIClick);
     connect(BodiesMI, &QAction::triggered, this, &TmainF::BodiesMIClick);
+    connect(PeopleMI, &QAction::triggered, this, &TmainF::PeopleMIClick);
+    connect(OwnerMI, &QAction::triggered, this, &TmainF::OwnerMIClick);
     connect(Quickhelp1, &QAction::triggered, this, &TmainF::Quickhelp1Click);
     connect(Contents1, &QAction::triggered, this, &TmainF::Contents1Click);
     connect(Gotowebsite1, &QAction::triggered, this, &TmainF::Gotowebsite1Click);

@@ -121,6 +121,8 @@ private:
     void BodiesMIClick();
     void knownbrowseBClick();
     void rememberknownbook();
+    void PeopleMIClick();
+    void OwnerMIClick();
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
@@ -182,6 +184,8 @@ private:
     QAction* ExportMI = nullptr;
     QAction* ContactsMI = nullptr;
     QAction* BodiesMI = nullptr;
+    QAction* PeopleMI = nullptr;
+    QAction* OwnerMI = nullptr;
 
     TMYcustomhistory* MYdbxhistory1 = nullptr;
     TMYcustomhistory* MYfilterhistory1 = nullptr;

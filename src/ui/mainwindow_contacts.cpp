@@ -24,6 +24,8 @@ void TmainF::savemore() {
 void TmainF::ContactsMIClick() {
     more_.contacts = ContactsMI->isChecked();
     BodiesMI->setEnabled(more_.contacts);
+    PeopleMI->setEnabled(more_.contacts);
+    OwnerMI->setEnabled(more_.contacts);
     setstatus(more_.contacts ? "Contacts: the next run reads the messages' From, To and Cc lines, with names"
                              : "The next run takes every <address> in the file");
     savemore();
@@ -54,6 +56,34 @@ void TmainF::rememberknownbook() {
     const std::string book = ss(KnownE->text());
     if (book == more_.knownbook) return;
     more_.knownbook = book;
+    savemore();
+}
+
+void TmainF::PeopleMIClick() {
+    more_.people = PeopleMI->isChecked();
+    setstatus(more_.people ? "People: the next run keeps those the owner wrote to and who wrote to the owner"
+                           : "Contacts: the next run keeps everyone the messages name");
+    savemore();
+}
+
+// The owner's addresses, typed: checked by the rule a run checks them by,
+// and kept only when every one reads as an address.
+void TmainF::OwnerMIClick() {
+    const auto typed = desktop_.inputbox("Owner's addresses",
+                                         "The archive owner's own addresses, separated by commas "
+                                         "(empty: found in the messages):",
+                                         more_.owner);
+    if (!typed) return;
+    std::string error;
+    const auto addresses = parseowneraddresses(*typed, error);
+    if (!addresses) {
+        desktop_.showplain(error + ". The owner's addresses are as they were.");
+        return;
+    }
+    std::string joined;
+    for (const std::string& a : *addresses) joined += (joined.empty() ? "" : ", ") + a;
+    more_.owner = joined;
+    setstatus(joined.empty() ? "Owner: found in the messages by the next run" : "Owner: " + joined);
     savemore();
 }
 

@@ -31,6 +31,9 @@ void TmainF::FormCreate() {
     BodiesMI->setChecked(more_.bodies);
     KnownE->setText(qs(more_.knownbook));
     BodiesMI->setEnabled(more_.contacts);
+    PeopleMI->setChecked(more_.people);
+    PeopleMI->setEnabled(more_.contacts);
+    OwnerMI->setEnabled(more_.contacts);
 }
 
 bool TmainF::FormClose() {

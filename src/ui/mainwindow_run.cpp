@@ -25,9 +25,22 @@ void TmainF::RunBClick() {
     request.bodies = more_.bodies;
     request.knownbook = ss(KnownE->text());
     rememberknownbook();
+    request.people = more_.people;
+    std::string ignored;
+    // Stored only once they read as addresses (OwnerMIClick).
+    request.owner = parseowneraddresses(more_.owner, ignored).value_or(std::vector<std::string>{});
+    request.lengthlimitgiven = filter_->lengthlimitset();
     RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
     keepfoundcontacts(std::move(result.contacts));
+    // What reading the messages decided beyond the list (whose archive it
+    // was, whom people mode and the filter left out), after the run's own
+    // status.
+    if (!result.summary.empty() && result.outcome == RunOutcome::complete) {
+        std::string text = ss(statustext());
+        for (const std::string& line : result.summary) text += (text.empty() ? "" : " ") + line;
+        setstatus(text);
+    }
     if (closeafterrun_) {
         closeafterrun_ = false;
         close();

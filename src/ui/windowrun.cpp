@@ -2,6 +2,7 @@
 
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
+#include "engine/contactstage.hpp"
 #include "output/separator.hpp"
 
 #include <chrono>
@@ -109,6 +110,9 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     job.writeeachaddress = true;
     job.mode = request.contacts ? HarvestMode::contacts : HarvestMode::bytes;
     job.bodies = request.contacts && request.bodies;
+    job.people = request.contacts && request.people;
+    if (request.contacts) job.owner = request.owner;
+    job.lengthlimitgiven = request.lengthlimitgiven;
     job.collectcontacts = true;
     if (!request.knownbook.empty()) job.knownbooks = {request.knownbook};
     if (const auto refusal = checkrequest(job)) {
@@ -128,6 +132,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     HarvestResult harvest = runharvest(job, events);
     result.found = harvest.kept;
     result.contacts = std::move(harvest.contacts);
+    if (request.contacts) result.summary = contactssummary(harvest, request.filter);
     switch (harvest.outcome) {
         case HarvestOutcome::refused:
             result.outcome = RunOutcome::notstarted;

@@ -549,9 +549,9 @@ TEST(CliBinary, ContactsFromStandardInput) {
         "Write to body@example.org.\n";
     int status = -1;
     EXPECT_EQ(runpipe(mbox, "-qc -F json -o - -", &status),
-              "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,"
-              "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n"
-              "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":1,"
+              "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,\"from\":1,"
+              "\"sent_to\":0,\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n"
+              "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":1,\"from\":0,\"sent_to\":0,"
               "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(runpipe(mbox, "-qcb -F lines -o - -", &status),

@@ -403,6 +403,7 @@ TEST(JobContacts, HeaderAddressesWithNamesThroughTheFilter) {
     s.request.mode = HarvestMode::contacts;
     s.request.filter.longeron = true;
     s.request.filter.longerthan = "30";
+    s.request.lengthlimitgiven = true;  // reading messages, only a limit the user set applies
     s.request.filter.itemson = true;
     s.request.filter.items = {"carl@"};
     s.request.excludedpath = s.dir / "ex.txt";
@@ -426,8 +427,9 @@ TEST(JobContacts, HeaderAddressesWithNamesThroughTheFilter) {
     EXPECT_EQ(john.messages, 2);
     EXPECT_EQ(john.first, 1041847200);  // 2003-01-06 10:00 UTC
     EXPECT_EQ(john.last, 1041933600);
-    // Each name once: the tie goes to the later message.
-    EXPECT_EQ(john.name, "John Doe");
+    // The name he gives himself in his own From beats the later "John Doe"
+    // another sender addressed him by.
+    EXPECT_EQ(john.name, "Doe, John");
 }
 
 // The two messages of contactsmbox, each with CR LF line ends.

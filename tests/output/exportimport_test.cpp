@@ -403,8 +403,8 @@ TEST_F(RealImport, PythonReadsEveryJsonLine) {
         "    return str(int(datetime.datetime.fromisoformat(s.replace('Z', '+00:00')).timestamp()))\n"
         "for line in open(sys.argv[1], encoding='utf-8', newline='\\n'):\n"
         "    o = json.loads(line)\n"
-        "    assert sorted(o) == ['address', 'first', 'last', 'messages', 'name'], o\n"
-        "    assert isinstance(o['messages'], int)\n"
+        "    assert sorted(o) == ['address', 'first', 'from', 'last', 'messages', 'name', 'sent_to'], o\n"
+        "    assert all(isinstance(o[k], int) for k in ('messages', 'from', 'sent_to'))\n"
         "    print(o['address'], o['name'].encode('utf-8').hex(), o['messages'], secs(o['first']), "
         "secs(o['last']),\n"
         "          sep='\\t')\n";

@@ -373,11 +373,12 @@ TEST(MuttExport, KeysAreUniqueWithoutRegardToCaseAndUseOnlyWhatMuttAccepts) {
 
 TEST(JsonExport, OneObjectALineWithDatesInUtc) {
     EXPECT_EQ(
-        write(ExportFormat::json, {{"a@b.c", "J\xC3\xBCrgen", 3, 1000000000, 1700000000},
+        write(ExportFormat::json, {{"a@b.c", "J\xC3\xBCrgen", 3, 1000000000, 1700000000, 2, 1},
                                    {"d@e.f", "", 0, std::nullopt, std::nullopt}}),
-        "{\"address\":\"a@b.c\",\"name\":\"J\xC3\xBCrgen\",\"messages\":3,\"first\":\"2001-09-09T01:46:40Z\","
-        "\"last\":\"2023-11-14T22:13:20Z\"}\n"
-        "{\"address\":\"d@e.f\",\"name\":\"\",\"messages\":0,\"first\":null,\"last\":null}\n");
+        "{\"address\":\"a@b.c\",\"name\":\"J\xC3\xBCrgen\",\"messages\":3,\"from\":2,\"sent_to\":1,"
+        "\"first\":\"2001-09-09T01:46:40Z\",\"last\":\"2023-11-14T22:13:20Z\"}\n"
+        "{\"address\":\"d@e.f\",\"name\":\"\",\"messages\":0,\"from\":0,\"sent_to\":0,\"first\":null,"
+        "\"last\":null}\n");
 }
 
 TEST(JsonExport, StringsEscapeQuotesBackslashesAndEveryControl) {

@@ -204,3 +204,78 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
     reopen();
     EXPECT_EQ(ss(edit("KnownE")->text()), book);
 }
+
+namespace {
+
+const std::string archive =
+    "From a@b Mon Jan  6 10:00:00 2003\n"
+    "From: Bob Feir <bob@example.org>\n"
+    "To: dana@home.example\n"
+    "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+    "\n"
+    "hi\n"
+    "\n"
+    "From a@b Mon Jan  6 11:00:00 2003\n"
+    "From: Shop <noreply@shop.example>\n"
+    "To: dana@home.example\n"
+    "Date: Mon, 6 Jan 2003 11:00:00 +0000\n"
+    "\n"
+    "offers\n"
+    "\n"
+    "From a@b Mon Jan  6 12:00:00 2003\n"
+    "From: Dana <dana@home.example>\n"
+    "To: Bob <bob@example.org>\n"
+    "Date: Mon, 6 Jan 2003 12:00:00 +0000\n"
+    "\n"
+    "hello\n";
+
+}  // namespace
+
+// Options > People only: under Contacts (usable only with it), remembered in
+// a section of its own with the owner's addresses, which Options > Owner's
+// addresses asks for; a run keeps only those the owner corresponds with and
+// says whose archive it took it for.
+TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
+    EXPECT_FALSE(action("PeopleMI")->isEnabled());
+    EXPECT_FALSE(action("OwnerMI")->isEnabled());
+    action("ContactsMI")->trigger();
+    ASSERT_TRUE(action("PeopleMI")->isEnabled());
+    ASSERT_TRUE(action("OwnerMI")->isEnabled());
+
+    // A typed text that is no address list is refused and changes nothing.
+    desktop.inputs.push_back(std::string("dana@home.example, dana"));
+    action("OwnerMI")->trigger();
+    ASSERT_EQ(desktop.inputrequests.size(), 1u);
+    ASSERT_FALSE(desktop.boxes.empty());
+    EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
+    EXPECT_EQ(desktop.boxes.back().text, "\"dana\" is not an e-mail address. The owner's addresses are as they were.");
+    EXPECT_EQ(settingsfile().find("[People]"), std::string::npos) << settingsfile();
+
+    desktop.inputs.push_back(std::string("Dana@Home.example"));
+    action("OwnerMI")->trigger();
+    action("PeopleMI")->trigger();
+    EXPECT_NE(settingsfile().find("[People]\r\nMe=dana@home.example\r\nOnly=1\r\n"), std::string::npos)
+        << settingsfile();
+
+    run(archive);
+    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"Bob Feir <bob@example.org>"});
+    EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
+              std::optional<std::string>("E-mail Address\r\nbob@example.org\r\n"));
+    EXPECT_EQ(status().substr(0, 19), "End of searching! I") << "the run's own status first";
+    EXPECT_NE(status().find(". Found 1 addresses. Open output file to check results. Owner: dana@home.example "
+                            "(given). People: kept 1 (1 the owner wrote to, 0 who wrote to the owner); left out 1 "
+                            "of the owner's, 1 automatic senders, 0 seen only in list mail, 0 seen only in others' "
+                            "mail."),
+              std::string::npos)
+        << status();
+
+    // Remembered: after a restart the preset of the box is what was kept.
+    window->close();
+    reopen();
+    EXPECT_TRUE(action("PeopleMI")->isChecked());
+    desktop.inputs.push_back(std::nullopt);  // cancelled: nothing changes
+    action("OwnerMI")->trigger();
+    EXPECT_EQ(desktop.inputrequests.back(),
+              "Owner's addresses|The archive owner's own addresses, separated by commas (empty: found in the "
+              "messages):|dana@home.example");
+}
