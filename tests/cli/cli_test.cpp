@@ -1,5 +1,4 @@
-#include "cli/harvestcli.hpp"
-#include "cli/options.hpp"
+#include "cli/clirun.hpp"
 #include "common/desktop.hpp"
 #include "support/quiethost.hpp"
 #include "support/scripteddesktop.hpp"
@@ -21,37 +20,15 @@
 
 using namespace pellacot;
 using namespace pellacot::cli;
+using pellacot::testing::CliRun;
 using pellacot::testing::exists;
+using pellacot::testing::parseok;
 using pellacot::testing::readbytes;
+using pellacot::testing::runcli;
 using pellacot::testing::TempFolder;
 using pellacot::testing::writebytes;
 
 namespace {
-
-Options parseok(const std::vector<std::string>& args) {
-    const auto parsed = parseoptions(args);
-    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed))
-        << (std::holds_alternative<UsageError>(parsed) ? std::get<UsageError>(parsed).message : "");
-    return std::holds_alternative<Parsed>(parsed) ? std::get<Parsed>(parsed).options : Options{};
-}
-
-// Runs harvest with stderr captured into a string.
-struct CliRun {
-    int status;
-    std::string err;
-};
-
-CliRun runcli(const std::vector<std::string>& args) {
-    const Options options = parseok(args);
-    std::FILE* err = std::tmpfile();
-    const int status = harvest(options, err, false);
-    std::rewind(err);
-    std::string text;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err)) text.append(buffer, n);
-    std::fclose(err);
-    return {status, text};
-}
 
 int exitstatusof(const std::string& arguments) {
     const int raw = std::system((std::string(PELLACOT_CLI) + " " + arguments + " >/dev/null 2>&1").c_str());

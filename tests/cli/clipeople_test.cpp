@@ -1,8 +1,7 @@
 // pellacot-cli's people mode and the order and limits of contacts: the
 // options, their refusals, and what a run prints and writes.
 
-#include "cli/harvestcli.hpp"
-#include "cli/options.hpp"
+#include "cli/clirun.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,9 @@
 
 using namespace pellacot;
 using namespace pellacot::cli;
+using pellacot::testing::CliRun;
 using pellacot::testing::readbytes;
+using pellacot::testing::runcli;
 using pellacot::testing::TempFolder;
 
 namespace {
@@ -25,24 +26,6 @@ std::variant<Parsed, UsageError> parse(const Strings& args) { return parseoption
 std::string usageerror(const Strings& args) {
     const auto parsed = parse(args);
     return std::holds_alternative<UsageError>(parsed) ? std::get<UsageError>(parsed).message : "<accepted>";
-}
-
-struct CliRun {
-    int status;
-    std::string err;
-};
-
-CliRun runcli(const Strings& args) {
-    const auto parsed = parse(args);
-    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed)) << usageerror(args);
-    std::FILE* err = std::tmpfile();
-    const int status = harvest(std::get<Parsed>(parsed).options, err, false);
-    std::rewind(err);
-    std::string text;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err)) text.append(buffer, n);
-    std::fclose(err);
-    return {status, text};
 }
 
 std::string message(const std::string& from, const std::string& to, const std::string& more = "") {
@@ -95,26 +78,30 @@ TEST(CliPeopleOptions, UsageErrors) {
 // whose archive it took it for, and how it knew.
 TEST(CliPeople, WritesThePeopleAndSaysWhoTheOwnerIs) {
     TempFolder dir;
-    const std::string inbox =
-        dir.write("Inbox.mbox", message("Bob <bob@mail.example>", "dana@home.example") +
-                                    message("Shop <noreply@shop.example>", "dana@home.example") +
-                                    message("Pat <pat@mail.example>", "list@lists.example", "List-Id: <l.example>\n"));
-    const std::string sent = dir.write("Sent.mbox", message("Dana <dana@home.example>", "ann@mail.example") +
-                                                        message("Dana <dana@home.example>", "bob@mail.example"));
+    const std::string inbox = dir.write(
+        "Inbox.mbox", message("Bob <bob@mail.example>", "dana@home.example") +
+                          message("Shop <noreply@shop.example>", "dana@home.example") +
+                          message("Pat <pat@mail.example>", "list@lists.example", "List-Id: <l.example>\n"));
+    const std::string sent =
+        dir.write("Sent.mbox", message("Dana <dana@home.example>", "ann@mail.example") +
+                                   message("Dana <dana@home.example>", "bob@mail.example"));
     const CliRun run = runcli({"--people", "-o", dir / "out.txt", "--no-header", inbox, sent});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("bob@mail.example\r\nann@mail.example\r\n"));
-    EXPECT_NE(run.err.find("Owner: dana@home.example (the From of the messages in the folder \"Sent.mbox\").\n"),
-              std::string::npos)
+    EXPECT_EQ(readbytes(dir / "out.txt"),
+              std::optional<std::string>("bob@mail.example\r\nann@mail.example\r\n"));
+    EXPECT_NE(
+        run.err.find("Owner: dana@home.example (the From of the messages in the folder \"Sent.mbox\").\n"),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("People: kept 2 (2 the owner wrote to, 0 who wrote to the owner); left out 1 of the "
-                           "owner's, 1 automatic senders, 2 seen only in list mail, 0 seen only in others' mail.\n"),
+    EXPECT_NE(run.err.find(
+                  "People: kept 2 (2 the owner wrote to, 0 who wrote to the owner); left out 1 of the "
+                  "owner's, 1 automatic senders, 2 seen only in list mail, 0 seen only in others' mail.\n"),
               std::string::npos)
         << run.err;
 
     // With --me the owner is as given, whatever the folders say.
-    const CliRun given = runcli({"--people", "--me", "bob@mail.example", "-y", "-o", dir / "out.txt", "--no-header",
-                              inbox, sent});
+    const CliRun given = runcli(
+        {"--people", "--me", "bob@mail.example", "-y", "-o", dir / "out.txt", "--no-header", inbox, sent});
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("dana@home.example\r\n"));
     EXPECT_NE(given.err.find("Owner: bob@mail.example (given).\n"), std::string::npos) << given.err;
