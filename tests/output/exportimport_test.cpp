@@ -115,6 +115,27 @@ protected:
         return {"HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir.path() + "/config", "LC_ALL=C.UTF-8"};
     }
 
+    // What abook reads of a file it converts: each address with its name,
+    // and abook's own output for the failure messages.
+    struct AbookReading {
+        int status = -1;
+        std::string output;
+        std::map<std::string, std::string> names;
+    };
+    AbookReading abookread(const std::string& informat, const std::string& file) const {
+        const auto run = runprogram({"abook", "--convert", "--informat", informat, "--infile", file,
+                                     "--outformat", "custom", "--outformatstr", "{email}\t{name}"},
+                                    environment());
+        AbookReading reading{run.status, run.output, {}};
+        for (const auto& row : tabrows(run.output)) {
+            // A tab inside a name splits it too; put it together again.
+            std::string name = row.size() > 1 ? row[1] : "";
+            for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
+            if (!row[0].empty()) reading.names[row[0]] = name;
+        }
+        return reading;
+    }
+
     // Lines "key<TAB>value..." of a program's output, split at tabs.
     static std::vector<std::vector<std::string>> tabrows(const std::string& output) {
         std::vector<std::vector<std::string>> rows;
@@ -189,22 +210,14 @@ TEST_F(RealImport, KhardReadsEveryCardWithItsNameAndAddress) {
 TEST_F(RealImport, AbookReadsEveryAddressOfTheVcardFile) {
     REQUIRE_PROGRAM("abook");
     const std::string file = dir.write("all.vcf", exportcontacts(ExportFormat::vcard, contacts));
-    const auto run = runprogram({"abook", "--convert", "--informat", "vcard", "--infile", file, "--outformat",
-                                 "custom", "--outformatstr", "{email}\t{name}"},
-                                environment());
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::map<std::string, std::string> names;
-    for (const auto& row : tabrows(run.output)) {
-        // A tab inside a name splits it too; put it together again.
-        std::string name = row.size() > 1 ? row[1] : "";
-        for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
-        if (!row[0].empty()) names[row[0]] = name;
-    }
+    auto read = abookread("vcard", file);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto& names = read.names;
 
     std::size_t exact = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contact.address);
-        ASSERT_TRUE(names.contains(c.contact.address)) << run.output;
+        ASSERT_TRUE(names.contains(c.contact.address)) << read.output;
         const bool plainline = c.card.find_first_of("\\,;\n") == std::string::npos && 3 + c.card.size() <= 75;
         if (plainline) {
             EXPECT_EQ(names[c.contact.address], c.card);
@@ -296,17 +309,10 @@ TEST_F(RealImport, AbookReadsItsOwnFormatExactly) {
     const auto awkward = awkwardcontacts(13, 300);
     all.insert(all.end(), awkward.begin(), awkward.end());
     const std::string file = dir.write("addressbook", exportcontacts(ExportFormat::abook, all));
-    const auto run = runprogram({"abook", "--convert", "--informat", "abook", "--infile", file, "--outformat",
-                                 "custom", "--outformatstr", "{email}\t{name}"},
-                                environment());
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::map<std::string, std::string> names;
-    for (const auto& row : tabrows(run.output)) {
-        std::string name = row.size() > 1 ? row[1] : "";
-        for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
-        if (!row[0].empty()) names[row[0]] = name;
-    }
-    ASSERT_EQ(names.size(), all.size()) << run.output;
+    auto read = abookread("abook", file);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto& names = read.names;
+    ASSERT_EQ(names.size(), all.size()) << read.output;
     for (const Contact& c : all) {
         SCOPED_TRACE(::testing::PrintToString(c.name));
         std::string name = showcontrols(repairutf8(c.name), ControlKeep::tab);
