@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pellacot {
 
 // The address rules after the byte test, for a token known to hold only
@@ -40,9 +44,45 @@ inline constexpr auto byteclass = makeclasses();
 
 inline unsigned char classof(char c) { return byteclass[static_cast<unsigned char>(c)]; }
 
+// The first byte in [p, end) that is not an address byte, or end. Most
+// tokens are short, but the addresses are not: sixteen bytes are classed at
+// once where the vector unit allows.
+inline const char* skipaddressbytes(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    const auto in = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes from 0x80 on compare as negative: none is in a range below.
+        const __m128i letter = in(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digit = in(v, '0', '9');
+        const __m128i dashdot = in(v, '-', '.');
+        const __m128i other =
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('@')));
+        const auto ok = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(dashdot, other))));
+        if (ok != 0xffffu) return p + std::countr_zero(~ok);
+        p += 16;
+    }
+#endif
+    while (p < end && classof(*p) == addressbyte) ++p;
+    return p;
+}
+
 // The first '<' or '>' in [p, end), or end. The two differ only in the bit
-// 0x02, so one comparison finds either, eight bytes at a time.
+// 0x02, so one comparison finds either, many bytes at a time.
 inline const char* findbracket(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x02));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+        if (found != 0) return p + std::countr_zero(found);
+        p += 16;
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101u;
         while (end - p >= 8) {
@@ -56,6 +96,7 @@ inline const char* findbracket(const char* p, const char* const end) {
             p += 8;
         }
     }
+#endif
     while (p < end && (*p | 0x02) != '>') ++p;
     return p;
 }
@@ -100,7 +141,7 @@ private:
             char c = 0;
             if (!spoilt_) {
                 const char* const start = p;
-                while (p < end && classof(*p) == addressbyte) ++p;
+                p = skipaddressbytes(p, end);
                 token_.append(start, p);
                 if (p == end) {
                     intoken_ = true;
@@ -138,7 +179,7 @@ private:
             for (;;) {
                 if (!onopen()) return Stop::open;
                 const char* const start = p;
-                while (p < end && classof(*p) == addressbyte) ++p;
+                p = skipaddressbytes(p, end);
                 if (p == end) {
                     intoken_ = true;
                     spoilt_ = false;

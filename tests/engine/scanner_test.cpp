@@ -252,6 +252,10 @@ TEST_F(ScannerTest, ReadsOfAnySizeHandOutWhatTheTokenRuleSays) {
                                          "\xe9",
                                          "\r\n",
                                          "=3D",
+                                         "a/b:c",
+                                         "Q`R{S",
+                                         "x[y^z?",
+                                         "+,",
                                          "x@y.zz",
                                          "<a@B.cc>",
                                          "<p>",
@@ -278,6 +282,32 @@ TEST_F(ScannerTest, ReadsOfAnySizeHandOutWhatTheTokenRuleSays) {
                 got.push_back(sink.tokens[i] + "|" + sink.lowers[i]);
             ASSERT_EQ(got, expected) << ::testing::PrintToString(bytes);
         }
+    }
+}
+
+// Each byte value at each place of a long token and of a long spoilt one:
+// the scanner classes bytes many at a time, and every byte must come out
+// as the token rule says.
+TEST_F(ScannerTest, EveryByteAtEveryPlaceOfATokenCountsAsTheRuleSays) {
+    const std::string clean = "Abcdefghij.klmnop_q-r@example.org";
+    const std::string spoilt = "a b c d e f g h i j k l m n o p q r s t";
+    for (int value = 0; value < 256; ++value) {
+        std::string bytes;
+        for (const std::string& shape : {clean, spoilt}) {
+            for (std::size_t at = 0; at < shape.size(); ++at) {
+                std::string token = shape;
+                token[at] = static_cast<char>(value);
+                bytes += "<" + token + ">  ";
+            }
+        }
+        SCOPED_TRACE("byte " + std::to_string(value));
+        RecordingSink sink;
+        StringReader reader(bytes);
+        ASSERT_EQ(scanmailbox(reader, static_cast<std::int64_t>(bytes.size()), sink), ScanEnd::endoffile);
+        Strings got;
+        for (std::size_t i = 0; i < sink.tokens.size(); ++i)
+            got.push_back(sink.tokens[i] + "|" + sink.lowers[i]);
+        ASSERT_EQ(got, tokensbyrule(bytes));
     }
 }
 
