@@ -69,14 +69,14 @@ echo "load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (at the start); be
 for name in real generated; do
     file=${!name}
     cat "$file" >/dev/null  # into the page cache
-    echo "$name: $file ($(stat -c %s "$file") bytes)"
+    echo "$name: $file ($(stat -L -c %s "$file") bytes)"
     for ((round = 1; round <= rounds; ++round)); do
         measure "$name/bytes" "$(q "$cli") -q -y -o $(q "$out") $(q "$file")"
         measure "$name/bytes-j1" "$(q "$cli") -q -y -j1 -o $(q "$out") $(q "$file")"
         measure "$name/rg" "rg -a -o '$pattern' $(q "$file") | wc -l"
         # The bare pass is timed inside its process, after a warm-up pass.
         mbs=$("$scanbench" --mailbox "$file" --only reference --rounds 1 | awk '{ print $2 }')
-        seconds=$(awk -v b="$(stat -c %s "$file")" -v r="$mbs" 'BEGIN { printf "%.3f", b / 1e6 / r }')
+        seconds=$(awk -v b="$(stat -L -c %s "$file")" -v r="$mbs" 'BEGIN { printf "%.3f", b / 1e6 / r }')
         if [ -z "${best[$name/bare]:-}" ] || awk -v a="$seconds" -v b="${best[$name/bare]}" 'BEGIN { exit !(a < b) }'; then
             best[$name/bare]=$seconds
         fi
