@@ -2,6 +2,7 @@
 
 #include "common/paths.hpp"
 #include "common/strings.hpp"
+#include "engine/checks.hpp"
 #include "engine/job.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
@@ -63,8 +64,7 @@ public:
         : err_(err), progress_(progress), start_(std::chrono::steady_clock::now()) {}
 
     void scanning(std::int64_t total) override { total_ = total; }
-    void mailboxopened(const std::string&, std::int64_t) override {}
-    void mailboxstarted(std::size_t, const std::string& path) override { file_ = filenamepart(path); }
+    void mailboxstarted(std::size_t, std::string_view path) override { file_ = filenamepart(path); }
     void progress(std::int64_t position) override { position_ = position; }
     void pump() override {
         if (!progress_ || (++pumps_ & 255) != 0) return;
@@ -79,9 +79,9 @@ public:
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
     }
     void closing() override { clearline(); }
-    void warning(const std::string& text) override {
+    void warning(std::string_view text) override {
         clearline();
-        say(err_, text);
+        say(err_, std::string(text));
     }
 
 private:

@@ -1,10 +1,11 @@
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 
 #include "common/descriptors.hpp"
 #include "common/fileidentity.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
+#include "engine/runmessages.hpp"
 #include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
@@ -15,10 +16,9 @@
 #include <filesystem>
 #include <set>
 
-// The checks a run passes before anything is opened, and the other ways the
-// job's front ends touch files: expanding mailbox arguments and exporting.
-
 namespace pellacot {
+
+namespace messages = runmessages;
 
 namespace {
 
@@ -125,22 +125,21 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     for (const std::string& mailbox : request.mailboxes)
         if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file &&
             !(request.mode == HarvestMode::contacts && pathkind(mailbox) == PathKind::folder)) {
-            HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
+            HarvestError error = inputerror(messages::nomailbox);
             error.mailbox = mailbox;
             return error;
         }
     const std::string& output = request.outputpath;
-    if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (output.empty()) return inputerror(messages::nooutput);
 
     // A standard descriptor closed at start holds /dev/null only to keep its
     // number taken: "-" there would read nothing or write into nothing.
     if (isstream(output) && standarddescriptorwasclosed(STDOUT_FILENO))
-        return HarvestError{
-            ErrorKind::failure, "Error: Unable to write to output-file: standard output is closed", {}};
+        return HarvestError{ErrorKind::failure, messages::outputunusable("standard output is closed"), {}};
     for (const std::string& mailbox : request.mailboxes)
         if (isstream(mailbox) && standarddescriptorwasclosed(STDIN_FILENO))
             return HarvestError{
-                ErrorKind::failure, "Error: Unable to read dbx-file: standard input is closed", {}};
+                ErrorKind::failure, messages::mailboxunreadable("standard input is closed"), {}};
 
     // Writing the output, excluded or temporary file over a file the run
     // reads, or one over another, would destroy the user's file.
@@ -149,8 +148,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
     const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
     for (const auto& mailbox : readfiles)
-        if (sameidentity(outputid, mailbox))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(outputid, mailbox)) return inputerror(messages::outputismailbox);
     for (const std::string& path : request.protectedpaths)
         if (sameidentity(outputid, identityof(path)))
             return inputerror("The output-file is the filter-file " + path +
@@ -161,7 +159,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     const std::vector<MailFolder> mailfolders = mailfoldersof(readpaths);
     if (!isstream(output))
         if (const auto clash = inmailfolder(output, mailfolders))
-            return inputerror("The output-file " + *clash + "! Please choose another output-file.");
+            return inputerror(messages::outputinmailfolder(*clash));
 
     const std::string temporary = temporarypathof(request);
     if (!temporary.empty()) {
@@ -200,10 +198,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     // holds nothing that could be lost.
     if (!isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
         if (!isregularfile(output))
-            return HarvestError{ErrorKind::failure,
-                                "Error: Unable to write to output-file: " + output +
-                                    "... please enter a valid path... see input data!",
-                                {}};
+            return HarvestError{ErrorKind::failure, messages::outputuncreatable(output), {}};
         if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
     }
     if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing &&
@@ -227,7 +222,7 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
     for (const std::string& arg : args) {
         const PathKind kind = pathkind(arg);
         if (kind == PathKind::missing) {
-            error = inputerror("DBX-file does not exist!??? Please check input data");
+            error = inputerror(messages::nomailbox);
             error.mailbox = arg;
             return std::nullopt;
         }
@@ -260,23 +255,16 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
 std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
                                              const std::vector<Contact>& contacts,
                                              const std::vector<std::string>& readfiles) {
-    if (path.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (path.empty()) return inputerror(messages::nooutput);
     const auto target = identityof(path);
     for (const std::string& file : readfiles)
-        if (sameidentity(target, identityof(file)))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(target, identityof(file))) return inputerror(messages::outputismailbox);
     if (const auto clash = inmailfolder(path, mailfoldersof(readfiles)))
-        return inputerror("The output-file " + *clash + "! Please choose another output-file.");
+        return inputerror(messages::outputinmailfolder(*clash));
     if (pathkind(path) != PathKind::missing && !isregularfile(path))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... please enter a valid path... see input data!",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputuncreatable(path), {}};
     if (!replacefile(path, exportcontacts(format, contacts)))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... probably out of diskspace or read-only folder.",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputunwritable(path), {}};
     return std::nullopt;
 }
 

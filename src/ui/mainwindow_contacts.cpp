@@ -2,7 +2,7 @@
 // export of the found list to the files address books import.
 
 #include "common/desktop.hpp"
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 #include "output/exportformat.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
