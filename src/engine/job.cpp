@@ -101,7 +101,7 @@ private:
     std::vector<std::int64_t> sizes_;
     MailboxFile mailbox_;  // the one being read
     std::int64_t offset_ = 0;
-    AddressSet seen_;
+    AddressSet seen_;  // the addresses kept, when no contact table is collected
     EntryFile output_;
     // The whole-file export's new file, until it takes the output's name.
     FileReplacement exportfile_;
@@ -130,15 +130,17 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
         for (const auto& item : filter.items)
             if (!item.empty() && lower.find(item) != std::string_view::npos) return exclude(lower);
     }
-    // The set mirrors the temporary file, which holds exactly the addresses
-    // kept so far, one per line.
     // Every occurrence that passed the filter counts for the contact: its
-    // messages, its dates and the names it was given.
+    // messages, its dates and the names it was given. The table then also
+    // judges doubles: an address enters it the first time it passes the
+    // filter, and that first time it is kept, or the run stops. Else the
+    // set does, which mirrors the temporary file: exactly the addresses kept
+    // so far, one per line.
     if (collecting_) {
         if (request_.mode == HarvestMode::bytes) table_.beginmessage(std::nullopt);  // each find counts once
-        table_.addoccurrence(lower, name);
-    }
-    if (filter.doubleson && seen_.contains(lower)) return true;
+        if (!table_.addoccurrence(lower, name) && filter.doubleson) return true;
+    } else if (filter.doubleson && seen_.contains(lower))
+        return true;
 
     line_.clear();
     if (request_.format != OutputFormat::exported) {
@@ -163,7 +165,7 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
         line_.assign(lower).append(crlf);
         if (!temporary_.append(line_)) return failfile(messages::temporaryunwritable(temporarypath_));
     }
-    if (filter.doubleson) seen_.insert(lower);
+    if (filter.doubleson && !collecting_) seen_.insert(lower);
     return true;
 }
 
