@@ -4,6 +4,7 @@
 #include "common/strings.hpp"
 #include "engine/checks.hpp"
 #include "engine/job.hpp"
+#include "engine/runmessages.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
 #include "output/separator.hpp"
@@ -219,6 +220,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
             std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
     if (result.unreadparts > 0)
         say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
+    if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

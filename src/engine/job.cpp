@@ -307,6 +307,7 @@ std::string Job::scanmessages() {
         // Messages read ahead of a stop were counted by the source but never
         // handed out: damage counts among the messages counted here only.
         result_.damaged += std::min(source.damaged(), messages);
+        result_.skippedfiles += source.skippedfiles();
         switch (end) {
             case MessageScanEnd::endofsource:
                 break;

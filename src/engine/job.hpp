@@ -107,6 +107,8 @@ struct HarvestResult {
     std::int64_t damaged = 0;
     std::int64_t unreadfields = 0;
     std::int64_t unreadparts = 0;
+    // Files of a mail folder passed over as no mail file.
+    std::int64_t skippedfiles = 0;
     // Cancelled while an address-book file was written whole at the end:
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;

@@ -2,6 +2,7 @@
 // The messages of a run, each spelt once: the job, its checks and the export
 // of contacts share them, and the front ends show them as they come.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ inline std::string temporaryuncreatable(std::string_view temporary) {
 inline std::string temporaryunwritable(std::string_view temporary) {
     return joined("Error: Unable to write to temp-file: ", temporary,
                   "... probably out of diskspace or read-only folder.");
+}
+// How many files of a mail folder were passed over: told after the run.
+inline std::string skippedfiles(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " file in a mail folder was" : " files in a mail folder were") +
+           " passed over (no mail file)";
 }
 inline std::string excludedunwritable(std::string_view excluded) {
     return joined("Unable to write to ", excluded);

@@ -3,6 +3,7 @@
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
 #include "engine/checks.hpp"
+#include "engine/runmessages.hpp"
 #include "output/separator.hpp"
 
 #include <chrono>
@@ -65,8 +66,11 @@ public:
         desktop.beep();
         result_.elapsedms =
             std::chrono::duration_cast<std::chrono::milliseconds>(runclock::now() - start_).count();
-        host_.setstatus("End of searching! It took " + elapsedtext(result_.elapsedms) + ". Found " +
-                        std::to_string(kept) + " addresses. Open output file to check results.");
+        std::string status = "End of searching! It took " + elapsedtext(result_.elapsedms) + ". Found " +
+                             std::to_string(kept) + " addresses. Open output file to check results.";
+        // Files of a folder that were passed over would else go unnoticed.
+        if (harvest.skippedfiles > 0) status += " " + runmessages::skippedfiles(harvest.skippedfiles) + ".";
+        host_.setstatus(status);
         if (desktop.messagebox(
                 BoxKind::confirmation, Buttons::yesno,
                 "End of searching! Continue without opening of output file to check results?") == Answer::no)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -504,6 +505,25 @@ void makemailfolders(const TempFolder& dir) {
     dir.write("emls/sub/b.eml", message("bee"));
     dir.write("linked.eml", message("linked"));
     ASSERT_EQ(::symlink("../../linked.eml", (dir / "md/cur/5.eml").c_str()), 0);
+}
+
+// A Maildir holding `notes` files that are no message besides its two
+// messages: the run reads the messages and counts the others.
+TEST(JobContacts, FilesOfAFolderThatAreNoMailAreCounted) {
+    for (const int notes : {0, 1, 3}) {
+        SCOPED_TRACE(notes);
+        JobScenario s;
+        for (const char* sub : {"md/cur", "md/new", "md/tmp"}) std::filesystem::create_directories(s.dir / sub);
+        s.dir.write("md/cur/1", "From: <one@example.org>\n\nbody\n");
+        s.dir.write("md/new/2", "From: <two@example.org>\n\nbody\n");
+        for (int i = 0; i < notes; ++i) s.dir.write("md/cur/note" + std::to_string(i), "just a note\n");
+        s.request.mode = HarvestMode::contacts;
+        s.request.mailboxes = {s.dir / "md"};
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::complete);
+        EXPECT_EQ(s.events.found_, (Strings{"one@example.org", "two@example.org"}));
+        EXPECT_EQ(result.skippedfiles, notes);
+    }
 }
 
 // Every file below folder (links not followed) with its bytes, and every link with its target.

@@ -141,6 +141,31 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
     EXPECT_LT(h.eventindex("box:End of searching"), h.eventindex("buttons:finished"));
 }
 
+// Reading messages from a folder, files there that are no mail are passed
+// over: the end status says how many, after its usual text.
+TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
+    struct Case {
+        int notes;
+        std::string added;
+    } const cases[] = {
+        {0, ""},
+        {1, " 1 file in a mail folder was passed over (no mail file)."},
+        {2, " 2 files in a mail folder were passed over (no mail file)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        RunScenario s;
+        std::filesystem::create_directories(s.dir / "mail");
+        writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
+        for (int i = 0; i < c.notes; ++i) writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
+        s.request.mailboxpath = s.dir / "mail";
+        s.request.contacts = true;
+        const RunResult result = s.runtotheend();
+        EXPECT_EQ(result.outcome, RunOutcome::complete);
+        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + c.added}));
+    }
+}
+
 TEST(Run, FilterDecisionsAndTheirOrder) {
     struct Case {
         const char* name;
