@@ -3,6 +3,7 @@
 #include "common/desktop.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
+#include "ui/windowseparator.hpp"
 #include "ui/contexthelp.hpp"
 #include "ui/helpmenu.hpp"
 #include "ui/itemtooltips.hpp"
@@ -222,7 +223,7 @@ std::vector<std::string> ResultLists::foundaddresses() const {
 }
 
 void ResultLists::addanywayBClick() {
-    const auto separator = decodeseparator(separatorcode_(), desktop_);
+    const auto separator = separatororquit(separatorcode_(), desktop_);
     if (!separator) return;  // the window is closing
     const auto selected = excludedLB->selectedItems();
     if (selected.isEmpty()) {

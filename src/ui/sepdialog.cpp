@@ -3,6 +3,7 @@
 #include "common/desktop.hpp"
 #include "output/outputkind.hpp"
 #include "output/separator.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -170,7 +171,7 @@ bool TsepF::execute(bool& txt, bool& header, std::string& separatorcode) {
 bool TsepF::FormShow(bool txt, bool header, const std::string& separatorcode) {
     // The code is decoded before anything is filled in: a malformed one ends
     // the program, and the dialog must not appear half-filled meanwhile.
-    const auto separator = decodeseparator(separatorcode, desktop_);
+    const auto separator = separatororquit(separatorcode, desktop_);
     if (!separator) return false;
     savesepB->setFocus();
     if (txt)

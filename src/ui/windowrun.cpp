@@ -4,7 +4,7 @@
 #include "common/paths.hpp"
 #include "engine/checks.hpp"
 #include "engine/runmessages.hpp"
-#include "output/separator.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <chrono>
 
@@ -101,7 +101,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     Desktop& desktop = host.desktop();
 
     // A malformed code is fatal: its own box, and the program ends.
-    if (!decodeseparator(request.separatorcode, desktop)) {
+    if (!separatororquit(request.separatorcode, desktop)) {
         result.outcome = RunOutcome::fatal;
         return result;
     }

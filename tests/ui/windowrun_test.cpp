@@ -3,8 +3,10 @@
 #include "common/textfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "output/separator.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/fakehost.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -697,6 +699,22 @@ TEST(RunFailure, AMalformedSeparatorCodeEndsTheProgramBeforeAnything) {
     EXPECT_EQ(s.host.desk.fatalquits, 1);
     EXPECT_EQ(s.host.events.size(), 1u) << "nothing but the box";
     EXPECT_FALSE(exists(s.request.outputpath));
+}
+
+// Every use of a malformed code shows the box and ends the program; a good
+// one shows nothing.
+TEST(RunFailure, EveryMalformedSeparatorCodeShowsTheBoxAndQuits) {
+    ScriptedDesktop desk;
+    EXPECT_EQ(separatororquit("1&2&3", desk), std::nullopt);
+    EXPECT_EQ(separatororquit("13&10", desk), "\r\n");
+    EXPECT_EQ(desk.fatalquits, 1);
+    EXPECT_EQ(separatororquit("&10", desk), std::nullopt);
+    EXPECT_EQ(desk.texts(), (Strings{messedupinimessage, messedupinimessage}));
+    for (const auto& box : desk.boxes) {
+        EXPECT_EQ(box.kind, BoxKind::error);
+        EXPECT_EQ(box.buttons, Buttons::ok);
+    }
+    EXPECT_EQ(desk.fatalquits, 2);
 }
 
 }  // namespace
