@@ -54,7 +54,8 @@ inline std::string temporaryunwritable(std::string_view temporary) {
 }
 // How many files of a mail folder were passed over: told after the run.
 inline std::string skippedfiles(std::int64_t count) {
-    return std::to_string(count) + (count == 1 ? " file in a mail folder was" : " files in a mail folder were") +
+    return std::to_string(count) +
+           (count == 1 ? " file in a mail folder was" : " files in a mail folder were") +
            " passed over (no mail file)";
 }
 inline std::string excludedunwritable(std::string_view excluded) {

@@ -36,5 +36,4 @@ Detection detectcontainer(const std::string& path);
 // the path as given.
 std::string unreadablekindtext(ContainerKind kind, const std::string& path);
 
-
 }  // namespace pellacot::mail

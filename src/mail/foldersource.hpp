@@ -21,6 +21,7 @@ public:
     static std::unique_ptr<FolderSource> open(const std::string& path, ContainerKind kind,
                                               const SourceOptions& options, std::string& why);
     Pulled next() override;
+
 private:
     FolderSource(std::vector<FolderEntry> files, const SourceOptions& options);
     void finishfile();

@@ -3,11 +3,11 @@
 #include "common/desktop.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
-#include "ui/windowseparator.hpp"
 #include "ui/contexthelp.hpp"
 #include "ui/helpmenu.hpp"
 #include "ui/itemtooltips.hpp"
 #include "ui/qtstrings.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

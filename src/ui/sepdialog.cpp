@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace pellacot {
@@ -157,9 +157,9 @@ void TsepF::placecontrols() {
     const double factor = std::max(1.0, font().pointSizeF() / 8.0 * logicalDpiY() / 96.0);
     const auto px = [factor](int design) { return static_cast<int>(design * factor + 0.5); };
     const std::tuple<QWidget*, int, int> sizes[] = {
-        {txtRB, 240, 17},    {csvRB, 260, 17},    {headerCB, 262, 17},      {csvhelpB, 22, 22},
-        {sepgb, 290, 100},   {Label2, 200, 14},   {sepE, 41, 24},           {sepL, 190, 44},
-        {sephelpB, 22, 22},  {savesepB, 75, 25},  {cancelsepopt, 75, 25},
+        {txtRB, 240, 17},   {csvRB, 260, 17},   {headerCB, 262, 17},    {csvhelpB, 22, 22},
+        {sepgb, 290, 100},  {Label2, 200, 14},  {sepE, 41, 24},         {sepL, 190, 44},
+        {sephelpB, 22, 22}, {savesepB, 75, 25}, {cancelsepopt, 75, 25},
     };
     for (const auto& [widget, width, height] : sizes) widget->setFixedSize(px(width), px(height));
     // A widget lowered by `top` pixels within its row.

@@ -513,7 +513,8 @@ TEST(JobContacts, FilesOfAFolderThatAreNoMailAreCounted) {
     for (const int notes : {0, 1, 3}) {
         SCOPED_TRACE(notes);
         JobScenario s;
-        for (const char* sub : {"md/cur", "md/new", "md/tmp"}) std::filesystem::create_directories(s.dir / sub);
+        for (const char* sub : {"md/cur", "md/new", "md/tmp"})
+            std::filesystem::create_directories(s.dir / sub);
         s.dir.write("md/cur/1", "From: <one@example.org>\n\nbody\n");
         s.dir.write("md/new/2", "From: <two@example.org>\n\nbody\n");
         for (int i = 0; i < notes; ++i) s.dir.write("md/cur/note" + std::to_string(i), "just a note\n");

@@ -103,11 +103,11 @@ TEST_F(SepDialogTest, LooksAsDesigned) {
 TEST_F(SepDialogTest, EveryControlSitsWhereTheDesignPutsIt) {
     if (dialog.logicalDpiY() != 96) GTEST_SKIP() << "the design is in pixels at 96 dots per inch";
     const std::pair<QWidget*, QRect> places[] = {
-        {dialog.txtRB, {16, 12, 240, 17}},       {dialog.csvRB, {16, 32, 260, 17}},
-        {dialog.headerCB, {16, 56, 262, 17}},    {dialog.sepgb, {16, 84, 290, 100}},
-        {dialog.Label2, {12, 20, 200, 14}},      {dialog.sepE, {12, 36, 41, 24}},
-        {dialog.sepL, {60, 38, 190, 44}},        {dialog.sephelpB, {256, 37, 22, 22}},
-        {dialog.savesepB, {146, 196, 75, 25}},   {dialog.cancelsepopt, {231, 196, 75, 25}},
+        {dialog.txtRB, {16, 12, 240, 17}},     {dialog.csvRB, {16, 32, 260, 17}},
+        {dialog.headerCB, {16, 56, 262, 17}},  {dialog.sepgb, {16, 84, 290, 100}},
+        {dialog.Label2, {12, 20, 200, 14}},    {dialog.sepE, {12, 36, 41, 24}},
+        {dialog.sepL, {60, 38, 190, 44}},      {dialog.sephelpB, {256, 37, 22, 22}},
+        {dialog.savesepB, {146, 196, 75, 25}}, {dialog.cancelsepopt, {231, 196, 75, 25}},
         {dialog.csvhelpB, {284, 53, 22, 22}},
     };
     Settings settings;
@@ -129,7 +129,7 @@ TEST_F(SepDialogTest, ALargerFontMakesTheDialogGrowAndNothingOverlaps) {
     open(settings, [&] {
         EXPECT_GT(dialog.width(), 318);
         EXPECT_GT(dialog.height(), 232);
-        const QWidget* top[] = {dialog.txtRB, dialog.csvRB,    dialog.headerCB,     dialog.csvhelpB,
+        const QWidget* top[] = {dialog.txtRB, dialog.csvRB,    dialog.headerCB,    dialog.csvhelpB,
                                 dialog.sepgb, dialog.savesepB, dialog.cancelsepopt};
         const QWidget* grouped[] = {dialog.Label2, dialog.sepE, dialog.sepL, dialog.sephelpB};
         const auto nooverlap = [](const auto& widgets, const QRect& within) {
@@ -144,10 +144,10 @@ TEST_F(SepDialogTest, ALargerFontMakesTheDialogGrowAndNothingOverlaps) {
         nooverlap(top, dialog.rect());
         nooverlap(grouped, dialog.sepgb->rect());
         // Each text has the room it asks for.
-        for (const QWidget* text : {static_cast<QWidget*>(dialog.txtRB), static_cast<QWidget*>(dialog.csvRB),
-                                    static_cast<QWidget*>(dialog.headerCB), static_cast<QWidget*>(dialog.Label2),
-                                    static_cast<QWidget*>(dialog.savesepB),
-                                    static_cast<QWidget*>(dialog.cancelsepopt)}) {
+        for (const QWidget* text :
+             {static_cast<QWidget*>(dialog.txtRB), static_cast<QWidget*>(dialog.csvRB),
+              static_cast<QWidget*>(dialog.headerCB), static_cast<QWidget*>(dialog.Label2),
+              static_cast<QWidget*>(dialog.savesepB), static_cast<QWidget*>(dialog.cancelsepopt)}) {
             EXPECT_GE(text->width(), text->sizeHint().width()) << text->objectName().toStdString();
             EXPECT_GE(text->height(), text->sizeHint().height()) << text->objectName().toStdString();
         }

@@ -159,7 +159,8 @@ TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
         RunScenario s;
         std::filesystem::create_directories(s.dir / "mail");
         writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
-        for (int i = 0; i < c.notes; ++i) writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
+        for (int i = 0; i < c.notes; ++i)
+            writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
         s.request.mailboxpath = s.dir / "mail";
         s.request.contacts = true;
         const RunResult result = s.runtotheend();
