@@ -60,7 +60,9 @@ struct Dump {
         for (const mail::FoundAddress& a : found.addresses) {
             if (show) std::printf(" %s:%s", std::string(mail::fieldname(a.field)).c_str(), a.address.c_str());
             correspondence.addoccurrence(
-                table.addoccurrence(a.address, mail::contactname(a, marks), a.field == mail::Field::from), a.field);
+                table.addoccurrence(a.address, mail::contactname(a, marks), a.field == mail::Field::from)
+                    .index,
+                a.field);
         }
         if (show)
             std::printf("%s%s\n", mail::isautomated(marks) ? " [automatic]" : "",
@@ -162,7 +164,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < contacts.size(); ++i)
         std::printf("%-40s %-28s %-30s messages %lld, from %lld, sent to %lld\n", contacts[i].address.c_str(),
                     verdictname(verdicts[i]), ("\"" + contacts[i].name + "\"").c_str(),
-                    static_cast<long long>(contacts[i].messages), static_cast<long long>(contacts[i].fromthem),
+                    static_cast<long long>(contacts[i].messages),
+                    static_cast<long long>(contacts[i].fromthem),
                     static_cast<long long>(contacts[i].fromowner));
     return 0;
 }

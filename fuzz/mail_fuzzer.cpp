@@ -8,8 +8,8 @@
 // header of the full one, and the same addresses, date and fields left
 // unread; a NUL byte in a field's value reads as a blank; every address is valid
 // and the lower-cased form of what was written; every name is tidy UTF-8 and
-// not the address itself; contact tables over two halves of the messages
-// merge into the table of the whole. Inputs up to a few hundred kilobytes
+// not the address itself; the contact table holds each address once, with
+// a name it was given and no more messages than were read. Inputs up to a few hundred kilobytes
 // reach what only large messages do: fields read in pieces, groups and
 // MIME parts nested thousands deep (the reading must neither crash nor
 // exhaust the stack).
@@ -23,6 +23,8 @@
 #include "mail/messagereader.hpp"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static mail::MessageReader bodyreader({true});
     mail::MessageReader& reader = bodies ? bodyreader : headerreader;
     mail::MessageAddresses a, b, c;
-    mail::ContactTable whole, first, second;
+    mail::ContactTable table;
+    std::map<std::string, std::set<std::string>> names;  // by address, with "" for none
     for (std::size_t i = 0; i < full.size(); ++i) {
         std::size_t resume = 0;
         const std::size_t end = mail::findheaderend(full[i], resume);
@@ -145,10 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(c.addresses == b.addresses && c.date == b.date,
                        "a NUL byte in the header read otherwise than a blank");
         }
-        whole.add(a);
-        (i < full.size() / 2 ? first : second).add(a);
+        table.add(a);
+        for (const mail::FoundAddress& found : a.addresses) names[found.address].insert(found.name);
     }
-    first.merge(second);
-    FUZZ_CHECK(first.contacts() == whole.contacts(), "merged halves differ from the whole");
+    const std::vector<Contact> contacts = table.contacts();
+    FUZZ_CHECK(contacts.size() == names.size(), "the contact table holds another number of addresses");
+    for (const Contact& contact : contacts) {
+        const auto given = names.find(contact.address);
+        FUZZ_CHECK(given != names.end() && given->second.contains(contact.name),
+                   "a contact's name was never given it: " + show(contact.name));
+        FUZZ_CHECK(contact.messages >= 1 && contact.messages <= static_cast<std::int64_t>(full.size()),
+                   "a contact counts " + std::to_string(contact.messages) + " messages");
+    }
     return 0;
 }

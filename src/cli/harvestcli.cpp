@@ -3,7 +3,9 @@
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "engine/contactstage.hpp"
+#include "engine/checks.hpp"
 #include "engine/job.hpp"
+#include "engine/runmessages.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
 #include "output/separator.hpp"
@@ -64,8 +66,7 @@ public:
         : err_(err), progress_(progress), start_(std::chrono::steady_clock::now()) {}
 
     void scanning(std::int64_t total) override { total_ = total; }
-    void mailboxopened(const std::string&, std::int64_t) override {}
-    void mailboxstarted(std::size_t, const std::string& path) override { file_ = filenamepart(path); }
+    void mailboxstarted(std::size_t, std::string_view path) override { file_ = filenamepart(path); }
     void progress(std::int64_t position) override { position_ = position; }
     void pump() override {
         if (!progress_ || (++pumps_ & 255) != 0) return;
@@ -80,9 +81,9 @@ public:
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
     }
     void closing() override { clearline(); }
-    void warning(const std::string& text) override {
+    void warning(std::string_view text) override {
         clearline();
-        say(err_, text);
+        say(err_, std::string(text));
     }
 
 private:
@@ -251,6 +252,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     if (result.unreadparts > 0)
         say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
     if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
+    if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

@@ -1,6 +1,7 @@
 #include "cli/options.hpp"
 
 #include "common/strings.hpp"
+#include "engine/contactstage.hpp"
 #include "engine/job.hpp"
 #include "output/exportformat.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 
 #include "common/descriptors.hpp"
 #include "common/fileidentity.hpp"
@@ -6,6 +6,7 @@
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 #include "engine/contactstage.hpp"
+#include "engine/runmessages.hpp"
 #include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
@@ -17,10 +18,9 @@
 #include <filesystem>
 #include <set>
 
-// The checks a run passes before anything is opened, and the other ways the
-// job's front ends touch files: expanding mailbox arguments and exporting.
-
 namespace pellacot {
+
+namespace messages = runmessages;
 
 namespace {
 
@@ -147,22 +147,21 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     for (const std::string& mailbox : request.mailboxes)
         if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file &&
             !(request.mode == HarvestMode::contacts && pathkind(mailbox) == PathKind::folder)) {
-            HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
+            HarvestError error = inputerror(messages::nomailbox);
             error.mailbox = mailbox;
             return error;
         }
     const std::string& output = request.outputpath;
-    if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (output.empty()) return inputerror(messages::nooutput);
 
     // A standard descriptor closed at start holds /dev/null only to keep its
     // number taken: "-" there would read nothing or write into nothing.
     if (isstream(output) && standarddescriptorwasclosed(STDOUT_FILENO))
-        return HarvestError{
-            ErrorKind::failure, "Error: Unable to write to output-file: standard output is closed", {}};
+        return HarvestError{ErrorKind::failure, messages::outputunusable("standard output is closed"), {}};
     for (const std::string& mailbox : request.mailboxes)
         if (isstream(mailbox) && standarddescriptorwasclosed(STDIN_FILENO))
             return HarvestError{
-                ErrorKind::failure, "Error: Unable to read dbx-file: standard input is closed", {}};
+                ErrorKind::failure, messages::mailboxunreadable("standard input is closed"), {}};
 
     // Writing the output, excluded or temporary file over a file the run
     // reads, or one over another, would destroy the user's file.
@@ -171,8 +170,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
     const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
     for (const auto& mailbox : readfiles)
-        if (sameidentity(outputid, mailbox))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(outputid, mailbox)) return inputerror(messages::outputismailbox);
     for (const std::string& path : request.protectedpaths)
         if (sameidentity(outputid, identityof(path)))
             return inputerror("The output-file is the filter-file " + path +
@@ -186,7 +184,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (const auto refusal = checkcardfolder(output, isstream(output), mailfolders)) return refusal;
     } else if (!isstream(output)) {
         if (const auto clash = inmailfolder(output, mailfolders))
-            return inputerror("The output-file " + *clash + "! Please choose another output-file.");
+            return inputerror(messages::outputinmailfolder(*clash));
     }
 
     // The user's own address books are read, never written: only a vCard
@@ -204,8 +202,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
                               " is the address book " + book + "! Please choose another file.");
         const std::string temporary = temporarypathof(request);
         if (!temporary.empty() && sameidentity(bookid, identityof(temporary)))
-            return inputerror("The file " + temporary +
-                              " is needed as temporary file during a run! Please choose another file.");
+            return inputerror(messages::temporaryneeded(temporary));
     }
 
     const std::string temporary = temporarypathof(request);
@@ -217,9 +214,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
             clash = clash || sameidentity(temporaryid, identityof(path));
         if (request.excludedpath)
             clash = clash || sameidentity(temporaryid, identityof(*request.excludedpath));
-        if (clash)
-            return inputerror("The file " + temporary +
-                              " is needed as temporary file during a run! Please choose another file.");
+        if (clash) return inputerror(messages::temporaryneeded(temporary));
         if (const auto inside = inmailfolder(temporary, mailfolders))
             return inputerror("The file " + temporary + " is needed as temporary file during a run and " +
                               *inside + "! Please choose another output folder.");
@@ -245,10 +240,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     // holds nothing that could be lost.
     if (!vdir && !isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
         if (!isregularfile(output))
-            return HarvestError{ErrorKind::failure,
-                                "Error: Unable to write to output-file: " + output +
-                                    "... please enter a valid path... see input data!",
-                                {}};
+            return HarvestError{ErrorKind::failure, messages::outputuncreatable(output), {}};
         if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
     }
     if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing &&
@@ -273,7 +265,7 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
     for (const std::string& arg : args) {
         const PathKind kind = pathkind(arg);
         if (kind == PathKind::missing) {
-            error = inputerror("DBX-file does not exist!??? Please check input data");
+            error = inputerror(messages::nomailbox);
             error.mailbox = arg;
             return std::nullopt;
         }
@@ -306,11 +298,10 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
 std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
                                              const std::vector<Contact>& contacts,
                                              const std::vector<std::string>& readfiles) {
-    if (path.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (path.empty()) return inputerror(messages::nooutput);
     const auto target = identityof(path);
     for (const std::string& file : readfiles)
-        if (sameidentity(target, identityof(file)))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(target, identityof(file))) return inputerror(messages::outputismailbox);
     if (exportsfolder(format)) {
         if (const auto refusal = checkcardfolder(path, false, mailfoldersof(readfiles))) return refusal;
         VdirWriter cards;
@@ -318,24 +309,15 @@ std::optional<HarvestError> exportcontactsto(const std::string& path, ExportForm
         if (!cards.open(path, why)) return HarvestError{ErrorKind::failure, why, {}};
         for (const Contact& contact : contacts)
             if (cards.write(contact) == VdirWriter::Written::failed)
-                return HarvestError{ErrorKind::failure,
-                                    "Error: Unable to write to output-file: " + cards.failedpath() +
-                                        "... probably out of diskspace or read-only folder.",
-                                    {}};
+                return HarvestError{ErrorKind::failure, messages::outputunwritable(cards.failedpath()), {}};
         return std::nullopt;
     }
     if (const auto clash = inmailfolder(path, mailfoldersof(readfiles)))
-        return inputerror("The output-file " + *clash + "! Please choose another output-file.");
+        return inputerror(messages::outputinmailfolder(*clash));
     if (pathkind(path) != PathKind::missing && !isregularfile(path))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... please enter a valid path... see input data!",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputuncreatable(path), {}};
     if (!replacefile(path, exportcontacts(format, contacts)))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... probably out of diskspace or read-only folder.",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputunwritable(path), {}};
     return std::nullopt;
 }
 

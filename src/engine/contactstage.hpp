@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellacot {
@@ -18,6 +19,11 @@ namespace pellacot {
 // Whether a request makes the run write its contacts once all messages are
 // read (people mode, an order, limits) rather than as it finds them.
 bool writesatend(const HarvestRequest& request);
+
+// The owner addresses a user typed (--me, the window's field): separated by
+// commas, semicolons or blanks, each a valid address; lower-cased. An error
+// naming the first that is none.
+std::optional<std::vector<std::string>> parseowneraddresses(std::string_view text, std::string& error);
 
 // The refusals of the people and order settings: they need contacts mode,
 // and each owner address must be an address.

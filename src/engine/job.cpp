@@ -5,11 +5,13 @@
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 #include "engine/addressset.hpp"
+#include "engine/checks.hpp"
 #include "engine/contactstage.hpp"
 #include "engine/entryfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/messagescan.hpp"
 #include "engine/parallelscan.hpp"
+#include "engine/runmessages.hpp"
 #include "engine/scanner.hpp"
 #include "mail/contacttable.hpp"
 #include "mail/messagereader.hpp"
@@ -33,6 +35,8 @@ namespace pellacot {
 
 namespace {
 
+namespace messages = runmessages;
+
 class Job : public ScanSink {
 public:
     Job(const HarvestRequest& request, HarvestEvents& events)
@@ -47,12 +51,13 @@ public:
     bool address(std::string_view token, std::string_view lower) override { return decide(token, lower, {}); }
 
 private:
-    bool fail(HarvestError error) {
+    // Tells the failure at once, while the files are still open.
+    bool fail(const HarvestError& error) {
         events_.failed(error);
-        if (!result_.error) result_.error = std::move(error);
+        failed_ = true;
         return false;
     }
-    bool failinput(std::string message, const std::string& mailbox) {
+    bool failinput(std::string message, const std::string& mailbox = {}) {
         return fail({ErrorKind::input, std::move(message), mailbox});
     }
     bool failfile(std::string message, const std::string& mailbox = {}) {
@@ -75,12 +80,12 @@ private:
     std::string scanmessages();
     bool goon(ScanEnd end, const std::string& mailboxpath);
     bool createfiles();
-    bool exclude(std::string entry) {
+    bool exclude(std::string_view entry) {
         events_.excluded(entry);
         if (!excludedfile_.isopen()) return true;
-        entry.append(crlf);
-        if (excludedfile_.append(entry)) return true;
-        return failfile("Unable to write to " + *request_.excludedpath);
+        line_.assign(entry).append(crlf);
+        if (excludedfile_.append(line_)) return true;
+        return failfile(messages::excludedunwritable(*request_.excludedpath));
     }
     bool closeoutputs();
     // An address-book file written whole once the scan is over (every export
@@ -99,13 +104,14 @@ private:
     const HarvestRequest& request_;
     HarvestEvents& events_;
     HarvestResult result_;
+    bool failed_ = false;  // a failure was told
     std::int64_t longerlimit_ = 0;
     std::string temporarypath_;
     bool temporarycreated_ = false;
     std::vector<std::int64_t> sizes_;
     MailboxFile mailbox_;  // the one being read
     std::int64_t offset_ = 0;
-    AddressSet seen_;
+    AddressSet seen_;  // the addresses kept, when no contact table is collected
     EntryFile output_;
     // The whole-file export's new file, until it takes the output's name.
     FileReplacement exportfile_;
@@ -138,13 +144,13 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
     const ExcludeFilter& filter = request_.filter;
     if (longeron_ && static_cast<std::int64_t>(lower.size()) > longerlimit_) {
         ++result_.excludedlonger;
-        return exclude(std::string(written));
+        return exclude(written);
     }
     if (filter.itemson) {
         for (const auto& item : filter.items)
             if (!item.empty() && lower.find(item) != std::string_view::npos) {
                 ++result_.excludeditems;
-                return exclude(std::string(lower));
+                return exclude(lower);
             }
     }
     // Someone the user's address book already has: listed once, then passed over as a double.
@@ -153,38 +159,37 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
         if (known_.contains(address)) {
             if (!knownmet_.insert(address).second) return true;
             ++result_.known;
-            return exclude(std::move(address));
+            return exclude(address);
         }
     }
-    // The set mirrors the temporary file, which holds exactly the addresses
-    // kept so far, one per line.
     // Every occurrence that passed the filter counts for the contact: its
-    // messages, its dates and the names it was given. (Contacts mode counts
-    // every occurrence, the people rules need them all, and leaves out
-    // those the filter does not pass at the end.)
-    if (collecting_ && request_.mode == HarvestMode::bytes) {
+    // messages, its dates and the names it was given. In the byte scan the
+    // table then also judges doubles: an address enters it the first time
+    // it passes the filter, and that first time it is kept, or the run
+    // stops. (Contacts mode counts every occurrence as it reads the
+    // messages, the people rules need them all, and leaves out those the
+    // filter does not pass at the end.) Else the set does, which mirrors the
+    // temporary file: exactly the addresses kept so far, one per line.
+    const bool tabledoubles = collecting_ && request_.mode == HarvestMode::bytes;
+    if (tabledoubles) {
         table_.beginmessage(std::nullopt);  // each find counts once
-        table_.addoccurrence(lower, name);
-    }
-    if (filter.doubleson && seen_.contains(lower)) return true;
+        if (!table_.addoccurrence(lower, name).added && filter.doubleson) return true;
+    } else if (filter.doubleson && seen_.contains(lower))
+        return true;
 
-    const std::string address(lower);
     line_.clear();
-    if (lines_) lines_->add(address, line_);  // an address-book export is written at the end
+    if (lines_) lines_->add(lower, line_);  // an address-book export is written at the end
     if (!line_.empty() && !output_.append(line_)) {
         if (output_.readergone()) return false;
-        return failfile("Error: Unable to write to output-file: " + request_.outputpath +
-                        "... probably out of diskspace or read-only folder.");
+        return failfile(messages::outputunwritable(request_.outputpath));
     }
-    events_.found(address, std::string(name));
+    events_.found(lower, name);
     ++result_.kept;
     if (temporary_.isopen()) {
-        line_.assign(address).append(crlf);
-        if (!temporary_.append(line_))
-            return failfile("Error: Unable to write to temp-file: " + temporarypath_ +
-                            "... probably out of diskspace or read-only folder.");
+        line_.assign(lower).append(crlf);
+        if (!temporary_.append(line_)) return failfile(messages::temporaryunwritable(temporarypath_));
     }
-    if (filter.doubleson) seen_.insert(address);
+    if (filter.doubleson && !tabledoubles) seen_.insert(lower);
     return true;
 }
 
@@ -269,8 +274,7 @@ bool Job::writecards() {
         }
         if (cards_.write(contact) == VdirWriter::Written::failed) {
             result_.cards = cards_.counts();
-            return failfile("Error: Unable to write to output-file: " + cards_.failedpath() +
-                            "... probably out of diskspace or read-only folder.");
+            return failfile(messages::outputunwritable(cards_.failedpath()));
         }
     }
     result_.cards = cards_.counts();
@@ -280,8 +284,7 @@ bool Job::writecards() {
 bool Job::exportwritefailed() {
     exportfile_.abandon();
     if (output_.readergone()) return false;
-    return failfile("Error: Unable to write to output-file: " + request_.outputpath +
-                    "... probably out of diskspace or read-only folder.");
+    return failfile(messages::outputunwritable(request_.outputpath));
 }
 
 // The known books are read before anything is written: one that cannot be
@@ -313,16 +316,13 @@ bool Job::checkmailboxes() {
         MailboxFile& mailbox = sizes_.empty() ? mailbox_ : probe;
         const bool standardinput = isstandardstream(path);
         if (!(standardinput ? mailbox.openstandardinput() : mailbox.open(path)))
-            return failfile("Error: Unable to read dbx-file: " + path);
+            return failfile(messages::mailboxunreadable(path));
         const auto size = mailbox.size();
-        if (!size) return failfile("Error: Unable to read dbx-file: " + path);
+        if (!size) return failfile(messages::mailboxunreadable(path));
         events_.mailboxopened(path, *size);
-        if (standardinput ? *size == 0 : pathsize(path) == 0)
-            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        if (standardinput ? *size == 0 : pathsize(path) == 0) return failinput(messages::emptymailbox, path);
         sizes_.push_back(*size);
-        if (&mailbox == &probe && !probe.close())
-            return failfile("Fatal Error: Unable to close dbx-file: " + path +
-                            "! Probably system error, restart computer.");
+        if (&mailbox == &probe && !probe.close()) return failfile(messages::mailboxunclosable(path));
     }
     return true;
 }
@@ -342,14 +342,13 @@ bool Job::openmessages(const std::string& path) {
             result_.outcome = HarvestOutcome::cancelled;
             return false;
         }
-        if (opened.kind == mail::ContainerKind::empty)
-            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+        if (opened.kind == mail::ContainerKind::empty) return failinput(messages::emptymailbox, path);
     } else {
         if (pathkind(path) == PathKind::file && pathsize(path) == 0)
-            return failinput("DBX-file is empty!??? Please choose other file!!!", path);
+            return failinput(messages::emptymailbox, path);
         opened = mail::opensource(path, options);
     }
-    if (!opened.ok()) return failinput(opened.error, {});
+    if (!opened.ok()) return failinput(opened.error);
     events_.mailboxopened(path, opened.source->total());
     sizes_.push_back(opened.source->total());
     sources_.push_back(std::move(opened.source));
@@ -382,7 +381,7 @@ std::string Job::scanmessages() {
                 const std::string_view name = mail::contactname(a, found.marks);
                 if (collecting_)
                     correspondence_.addoccurrence(
-                        table_.addoccurrence(a.address, name, a.field == mail::Field::from), a.field);
+                        table_.addoccurrence(a.address, name, a.field == mail::Field::from).index, a.field);
                 if (!atend_ && !decide(a.written, a.address, name)) return false;
             }
             if (collecting_) correspondence_.endmessage();
@@ -401,13 +400,14 @@ std::string Job::scanmessages() {
                 events_.warning(error);
                 return true;
             }
-            failfile(error.empty() ? "Error: Unable to read dbx-file: " + path : error);
+            failfile(error.empty() ? messages::mailboxunreadable(path) : error);
             return false;
         };
         const MessageScanEnd end = pellacot::scanmessages(source, options, request_.threads, handlers);
         // Messages read ahead of a stop were counted by the source but never
         // handed out: damage counts among the messages counted here only.
         result_.damaged += std::min(source.damaged(), messages);
+        result_.skippedfiles += source.skippedfiles();
         switch (end) {
             case MessageScanEnd::endofsource:
                 break;
@@ -418,7 +418,7 @@ std::string Job::scanmessages() {
                 }
                 [[fallthrough]];
             case MessageScanEnd::stopped:
-                if (events_.cancelled() && !result_.error && !output_.readergone())
+                if (events_.cancelled() && !failed_ && !output_.readergone())
                     result_.outcome = HarvestOutcome::cancelled;
                 else
                     result_.outcome =
@@ -433,8 +433,7 @@ std::string Job::scanmessages() {
 bool Job::createfiles() {
     const std::string& output = request_.outputpath;
     const bool header = request_.header && request_.format == OutputFormat::txt;
-    const std::string createfailed = "Error: Unable to write to output-file: " + output +
-                                     "... please enter a valid path... see input data!";
+    const std::string createfailed = messages::outputuncreatable(output);
     if (isstandardstream(output) || isnulldevice(output)) {
         if (isstandardstream(output))
             output_.openstandardoutput();
@@ -457,16 +456,14 @@ bool Job::createfiles() {
         // created or emptied is its to delete.
         const TemporaryFile temporary = temporary_.opentemporary(temporarypath_, request_.writeeachaddress);
         temporarycreated_ = temporary.made;
-        if (!temporary)
-            return failfile("Error: Unable to write to temporary-file: " + temporarypath_ +
-                            "... . Probably disk full or folder read-only.");
+        if (!temporary) return failfile(messages::temporaryuncreatable(temporarypath_));
     }
     if (request_.excludedpath) {
         const std::string& path = *request_.excludedpath;
         const bool opened = isnulldevice(path) ? excludedfile_.opennull(path)
                                                : writewholefile(path, {}) &&
                                                      excludedfile_.open(path, request_.writeeachaddress);
-        if (!opened) return failfile("Unable to write to " + path);
+        if (!opened) return failfile(messages::excludedunwritable(path));
     }
     return true;
 }
@@ -478,13 +475,11 @@ bool Job::closeoutputs() {
     exportfile_.abandon();
     bool ok = true;
     if (output_.isopen() && !output_.close() && !output_.readergone())
-        ok = failfile("Error: Unable to write to output-file: " + request_.outputpath +
-                      "... probably out of diskspace or read-only folder.");
+        ok = failfile(messages::outputunwritable(request_.outputpath));
     if (temporary_.isopen() && !temporary_.close() && ok)
-        ok = failfile("Error: Unable to write to temp-file: " + temporarypath_ +
-                      "... probably out of diskspace or read-only folder.");
+        ok = failfile(messages::temporaryunwritable(temporarypath_));
     if (excludedfile_.isopen() && !excludedfile_.close() && ok)
-        ok = failfile("Unable to write to " + *request_.excludedpath);
+        ok = failfile(messages::excludedunwritable(*request_.excludedpath));
     return ok && !output_.readergone();
 }
 
@@ -498,7 +493,7 @@ void Job::removetemporary() {
 
 // Sets the outcome for how a mailbox's scan ended; true to go on with the next.
 bool Job::goon(ScanEnd end, const std::string& mailboxpath) {
-    if (end == ScanEnd::readfailed) failfile("Error: Unable to read dbx-file: " + mailboxpath);
+    if (end == ScanEnd::readfailed) failfile(messages::mailboxunreadable(mailboxpath));
     if (end == ScanEnd::stopped && output_.readergone()) {
         result_.outcome = HarvestOutcome::readergone;
         return false;
@@ -536,7 +531,7 @@ std::string Job::scanall() {
         mailboxpath = mailboxes[i];
         const bool standardinput = isstandardstream(mailboxpath);
         if (i > 0 && !(standardinput ? mailbox_.openstandardinput() : mailbox_.open(mailboxpath))) {
-            failfile("Error: Unable to read dbx-file: " + mailboxpath);
+            failfile(messages::mailboxunreadable(mailboxpath));
             result_.outcome = HarvestOutcome::failed;
             break;
         }
@@ -553,8 +548,7 @@ std::string Job::scanall() {
         offset_ += std::max<std::int64_t>(sizes_[i], 0);
         if (!goon(end, mailboxpath)) break;
         if (i + 1 < mailboxes.size() && !mailbox_.close()) {
-            failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
-                     "! Probably system error, restart computer.");
+            failfile(messages::mailboxunclosable(mailboxpath));
             result_.outcome = HarvestOutcome::failed;
             break;
         }
@@ -563,8 +557,8 @@ std::string Job::scanall() {
 }
 
 HarvestResult Job::run() {
-    if (auto refusal = checkrequest(request_)) {
-        fail(std::move(*refusal));
+    if (const auto refusal = checkrequest(request_)) {
+        fail(*refusal);
         return result_;
     }
     switch (request_.format) {
@@ -581,8 +575,8 @@ HarvestResult Job::run() {
     atend_ = writesatend(request_);
     collecting_ = request_.collectcontacts || request_.format == OutputFormat::exported || atend_;
     if (request_.mode == HarvestMode::contacts) mail::initmime();
-    longeron_ = request_.filter.longeron &&
-                (request_.mode == HarvestMode::bytes || request_.lengthlimitgiven);
+    longeron_ =
+        request_.filter.longeron && (request_.mode == HarvestMode::bytes || request_.lengthlimitgiven);
     if (longeron_) longerlimit_ = *parsedecimal(request_.filter.longerthan);
 
     events_.started();
@@ -621,11 +615,9 @@ HarvestResult Job::run() {
     if (!closeoutputs())
         result_.outcome = output_.readergone() ? HarvestOutcome::readergone : HarvestOutcome::failed;
     if (result_.outcome == HarvestOutcome::complete || result_.outcome == HarvestOutcome::cancelled)
-        events_.scanended(result_.outcome, result_.kept);
+        events_.scanended(result_);
     events_.closing();
-    if (!mailbox_.close())
-        failfile("Fatal Error: Unable to close dbx-file: " + mailboxpath +
-                 "! Probably system error, restart computer.");
+    if (!mailbox_.close()) failfile(messages::mailboxunclosable(mailboxpath));
     removetemporary();
     return result_;
 }

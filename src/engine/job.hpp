@@ -2,9 +2,10 @@
 // The harvest job: every front end's run. It checks a request, opens the
 // mailboxes, scans them, decides on every address found (length limit,
 // specific items, doubles) and writes what it keeps. It shows nothing
-// itself: it tells what happens through HarvestEvents and hands failures
-// back as values carrying their message, and the front end decides how to
-// show them (a message box, a line on stderr).
+// itself: it tells what happens through HarvestEvents, failures included as
+// values carrying their message, and the front end decides how to show them
+// (a message box, a line on stderr). The checks a run passes first, and the
+// other file steps the front ends share with it, are in engine/checks.hpp.
 
 #include "common/contact.hpp"
 #include "engine/contactorder.hpp"
@@ -122,7 +123,6 @@ enum class HarvestOutcome {
 struct HarvestResult {
     HarvestOutcome outcome = HarvestOutcome::refused;
     std::int64_t kept = 0;
-    std::optional<HarvestError> error;  // the first failure, also told through failed()
     // Every kept address once, in the order first kept (collectcontacts or an
     // export): in contacts mode with its name, messages and dates; from the
     // byte scan with how often it was found.
@@ -143,6 +143,8 @@ struct HarvestResult {
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;
     std::int64_t unreadparts = 0;
+    // Files of a mail folder passed over as no mail file.
+    std::int64_t skippedfiles = 0;
     // Entries the filter left out, by its rule: the length limit and the
     // specific items (each address once when the output is written at the
     // end, else each time it was found).
@@ -155,74 +157,54 @@ struct HarvestResult {
     std::optional<mail::PeopleCounts> people;
 };
 
-// What the job tells its front end, in this order: started, mailboxopened
-// (each mailbox, before the output is touched), scanning, then mailboxstarted,
-// found, excluded, progress and pump during the scan, scanended, closing. A
-// failure is told through failed the moment it happens, before anything is
-// closed; after a failure before the scan the job goes straight to closing.
+// What the job tells its front end, in this order: started; mailboxopened
+// for each mailbox, before the output is touched; scanning; during the scan
+// mailboxstarted, found, excluded, warning, progress and pump; scanended;
+// closing. Each failure is told through failed the moment it happens, before
+// anything is closed, and nowhere else: the result carries the outcome, not
+// the message. After a failure before the scan the job goes straight to
+// closing.
+//
+// Each event does nothing unless a front end wants it. Texts handed over are
+// valid only during the call: the job hands out its own buffers, so that a
+// kept address costs no copy unless a front end makes one.
 class HarvestEvents {
 public:
     virtual ~HarvestEvents() = default;
     // The checks passed; nothing has been opened yet.
     virtual void started() {}
-    // A mailbox was opened and checked.
-    virtual void mailboxopened(const std::string& path, std::int64_t size) {
-        (void)path;
-        (void)size;
-    }
+    // A mailbox (path) was opened and measured: its size in bytes.
+    virtual void mailboxopened(std::string_view /*path*/, std::int64_t /*size*/) {}
     // The output files exist; the scan of `total` bytes begins (-1 when
     // standard input is a pipe, whose size nobody knows).
-    virtual void scanning(std::int64_t total) { (void)total; }
-    virtual void mailboxstarted(std::size_t index, const std::string& path) {
-        (void)index;
-        (void)path;
-    }
+    virtual void scanning(std::int64_t /*total*/) {}
+    // The mailbox with this index in the request, and its path, is scanned now.
+    virtual void mailboxstarted(std::size_t /*index*/, std::string_view /*path*/) {}
     // A kept address (lower-cased), after it was written, with the display
     // name the message gave it there (contacts mode; else empty).
-    virtual void found(const std::string& address, const std::string& name) {
-        (void)address;
-        (void)name;
-    }
+    virtual void found(std::string_view /*address*/, std::string_view /*name*/) {}
     // An excluded address as the filter lists it (a double is not listed).
-    virtual void excluded(const std::string& entry) { (void)entry; }
-    // Bytes of all mailboxes read so far.
-    virtual void progress(std::int64_t position) { (void)position; }
-    // Called once per block and before every token: a window keeps itself
-    // alive here. cancelled is polled right after.
-    virtual void pump() {}
-    virtual bool cancelled() { return false; }
-    virtual void failed(const HarvestError& error) { (void)error; }
+    virtual void excluded(std::string_view /*entry*/) {}
     // Something the run went on after: a file of a message folder that could
     // not be read, say.
-    virtual void warning(const std::string& text) { (void)text; }
-    // The scan ended, complete or cancelled (not after a failure); the files
-    // are still open.
-    virtual void scanended(HarvestOutcome outcome, std::int64_t kept) {
-        (void)outcome;
-        (void)kept;
-    }
-    // The run is about to close its files; after started, always.
+    virtual void warning(std::string_view /*text*/) {}
+    // Bytes of all mailboxes read so far.
+    virtual void progress(std::int64_t /*position*/) {}
+    // Called once per block and before every token: a window keeps itself
+    // alive here. cancelled is polled right after, and whenever the job
+    // needs to know (a pipe that sends nothing, the end of the scan).
+    virtual void pump() {}
+    virtual bool cancelled() { return false; }
+    // The run ends for this: a refusal, or a file step that failed.
+    virtual void failed(const HarvestError& /*error*/) {}
+    // The scan ended, complete or cancelled (not after a failure): result
+    // holds the outcome and the counts. The output, temporary and excluded
+    // files are closed and complete; the last mailbox is still open.
+    virtual void scanended(const HarvestResult& /*result*/) {}
+    // The run is about to close the mailbox and remove its temporary file;
+    // after started, always.
     virtual void closing() {}
 };
-
-// The owner addresses a user typed (--me, the window's field): separated by
-// commas, semicolons or blanks, each a valid address; lower-cased. An error
-// naming the first that is none.
-std::optional<std::vector<std::string>> parseowneraddresses(std::string_view text, std::string& error);
-
-// Every refusal of a run, before anything is opened or written: a missing
-// mailbox or output, a missing known book (but a vCard folder output that
-// is one, made by the run), an output, excluded or temporary file that is a
-// known book (but that folder), the output, excluded or temporary file being a mailbox,
-// a protected file or each other (by device and inode where they exist, so
-// links and other spellings are caught), one of them lying anywhere in a
-// folder mailbox (by the device and inode of the folders it would be written
-// in) or being a message file it reads, an output or excluded file that is
-// no regular file (the null device aside: it takes every byte and holds
-// none), an existing one without `overwrite`, "-" for a standard stream that
-// was closed when the program started, a malformed separator code or length
-// limit. Nothing when the request may run.
-std::optional<HarvestError> checkrequest(const HarvestRequest& request);
 
 // Runs the whole job: checkrequest, then for the mailboxes open and check,
 // create the output (and temporary and excluded) files, scan each in turn,
@@ -231,24 +213,6 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request);
 // output ends the run as failed with the output file's message; an
 // address-book file takes the output's name only once it is whole.
 HarvestResult runharvest(const HarvestRequest& request, HarvestEvents& events);
-
-// The temporary file's path for a request: temporaryfolder + "/autoremove.tmp".
-std::string temporarypathof(const HarvestRequest& request);
-
-// The files a list of mailbox arguments stands for: a file as it is, a folder
-// as the files directly in it whose names end in ".dbx" (any letter case), in
-// name order. An error when an argument names nothing usable.
-std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::string>& args,
-                                                        HarvestError& error);
-
-// Writes the contacts to an address-book file at path (a whole new file that
-// replaces any old one only once it is complete), or for vdir into the
-// folder at path, card by card (VdirWriter). Refused, writing nothing,
-// when path names one of readfiles (the mailboxes), lies in one that is a
-// folder or is one of its messages, or is no regular file.
-std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
-                                             const std::vector<Contact>& contacts,
-                                             const std::vector<std::string>& readfiles);
 
 // "1 hours, 2 minutes, 3 seconds, 456 ms"
 std::string elapsedtext(std::int64_t milliseconds);

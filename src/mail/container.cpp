@@ -80,30 +80,6 @@ ContainerKind detectbytes(std::string_view head) {
     return ContainerKind::unknown;
 }
 
-std::string_view kindname(ContainerKind kind) {
-    switch (kind) {
-        case ContainerKind::dbx:
-            return ".dbx mail folder";
-        case ContainerKind::dbxfolderlist:
-            return ".dbx folder list";
-        case ContainerKind::mbox:
-            return "mbox file";
-        case ContainerKind::eml:
-            return "message file";
-        case ContainerKind::maildir:
-            return "Maildir folder";
-        case ContainerKind::emlfolder:
-            return "folder of message files";
-        case ContainerKind::empty:
-            return "empty file";
-        case ContainerKind::unreadable:
-            return "unreadable file";
-        case ContainerKind::unknown:
-            break;
-    }
-    return "unknown file";
-}
-
 std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
     if (kind == ContainerKind::dbxfolderlist)
         return path +

@@ -36,7 +36,4 @@ Detection detectcontainer(const std::string& path);
 // the path as given.
 std::string unreadablekindtext(ContainerKind kind, const std::string& path);
 
-// A short name of the kind for messages ("mbox file", ".dbx mail folder", ...).
-std::string_view kindname(ContainerKind kind);
-
 }  // namespace pellacot::mail

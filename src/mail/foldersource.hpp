@@ -21,8 +21,6 @@ public:
     static std::unique_ptr<FolderSource> open(const std::string& path, ContainerKind kind,
                                               const SourceOptions& options, std::string& why);
     Pulled next() override;
-    // Files that were no mail file and so passed over.
-    std::int64_t skippedfiles() const { return skipped_; }
 
 private:
     FolderSource(std::vector<FolderEntry> files, const SourceOptions& options);
@@ -33,7 +31,6 @@ private:
     std::size_t nextfile_ = 0;
     std::unique_ptr<MessageSource> current_;
     std::int64_t before_ = 0;  // bytes of the files finished
-    std::int64_t skipped_ = 0;
     std::string folder_;  // of the file being read
 };
 

@@ -108,6 +108,8 @@ public:
     // chain of a .dbx file) or came back only from a damaged file's free
     // space: each counts once, so never more than were delivered.
     std::int64_t damaged() const { return damaged_; }
+    // Files of a folder that were no mail file and so passed over.
+    std::int64_t skippedfiles() const { return skipped_; }
     // A stream's reading was stopped (SourceOptions::stop): the failure
     // reported is no fault of the input.
     bool stopped() const { return stopped_; }
@@ -120,6 +122,7 @@ protected:
     std::int64_t consumed_ = 0;
     std::int64_t total_ = 0;
     std::int64_t damaged_ = 0;
+    std::int64_t skipped_ = 0;
     bool stopped_ = false;
 };
 

@@ -18,17 +18,6 @@ bool iscsv(ExportFormat format) {
 
 }  // namespace
 
-std::string_view exportencodingname(ExportEncoding encoding) {
-    switch (encoding) {
-        case ExportEncoding::utf8bom:
-            return "UTF-8 with BOM";
-        case ExportEncoding::windows1252:
-            return "Windows-1252";
-        default:
-            return "UTF-8";
-    }
-}
-
 ExportEncoding defaultexportencoding(ExportFormat format) {
     // Thunderbird guesses the encoding of a CSV file unless it starts with a
     // byte-order mark; Google Contacts starts its own exports with one; for

@@ -33,9 +33,6 @@ enum class ExportEncoding {
     windows1252,  // Windows-1252 ("ANSI" on Western Windows)
 };
 
-// "UTF-8", "UTF-8 with BOM", "Windows-1252".
-std::string_view exportencodingname(ExportEncoding encoding);
-
 // The encoding a file in this format gets when its contacts are not known
 // beforehand: the one its importer reads that can hold any name.
 ExportEncoding defaultexportencoding(ExportFormat format);

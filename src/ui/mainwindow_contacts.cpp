@@ -3,7 +3,8 @@
 
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
+#include "engine/contactstage.hpp"
 #include "output/exportformat.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"

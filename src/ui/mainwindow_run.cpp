@@ -2,6 +2,7 @@
 // the run tells the window, passed on to the status bar, the histories and
 // the Output page.
 
+#include "engine/contactstage.hpp"
 #include "ui/filterpanel.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/mycustomhistory.hpp"

@@ -7,6 +7,7 @@
 #include "ui/helpmenu.hpp"
 #include "ui/itemtooltips.hpp"
 #include "ui/qtstrings.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,7 +223,7 @@ std::vector<std::string> ResultLists::foundaddresses() const {
 }
 
 void ResultLists::addanywayBClick() {
-    const auto separator = decodeseparator(separatorcode_(), desktop_);
+    const auto separator = separatororquit(separatorcode_(), desktop_);
     if (!separator) return;  // the window is closing
     const auto selected = excludedLB->selectedItems();
     if (selected.isEmpty()) {

@@ -758,6 +758,30 @@ TEST(CliBinary, AStopSignalWhileTheExportIsWrittenStopsIt) {
 // (groups nested a hundred thousand deep, MIME parts nested thousands deep)
 // among ordinary ones: the run ends normally with every ordinary address,
 // and tells what it left unread, on one thread or several.
+// Files of a mail folder that are no mail are passed over, and the user is
+// told how many.
+TEST(CliHarvest, FilesPassedOverInAFolderAreTold) {
+    struct Case {
+        int notes;
+        std::string told;  // empty: no such line
+    } const cases[] = {
+        {0, ""},
+        {1, "pellacot-cli: 1 file in a mail folder was passed over (no mail file)\n"},
+        {2, "pellacot-cli: 2 files in a mail folder were passed over (no mail file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        TempFolder dir;
+        std::filesystem::create_directories(dir / "mail");
+        dir.write("mail/1.eml", "From: <one@example.org>\n\nbody\n");
+        for (int i = 0; i < c.notes; ++i) dir.write("mail/note" + std::to_string(i) + ".txt", "a note\n");
+        const CliRun run = runcli({"-q", "-y", "-c", "-F", "lines", "-o", dir.file("out.txt"), dir / "mail"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readbytes(dir.file("out.txt")), "one@example.org\n");
+        EXPECT_EQ(run.err, c.told);
+    }
+}
+
 TEST(CliHarvest, CraftedNestingIsLeftUnreadAndTold) {
     TempFolder dir;
     const std::string from = "From someone@example.com Mon Jan  6 10:00:00 2003\n";

@@ -1,6 +1,7 @@
 #include "engine/job.hpp"
 
 #include "common/textfile.hpp"
+#include "engine/checks.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,27 +29,30 @@ using Strings = std::vector<std::string>;
 class RecordingEvents : public HarvestEvents {
 public:
     void started() override { log.push_back("started"); }
-    void mailboxopened(const std::string& path, std::int64_t size) override {
-        log.push_back("opened:" + path + ":" + std::to_string(size));
+    void mailboxopened(std::string_view path, std::int64_t size) override {
+        log.push_back("opened:" + std::string(path) + ":" + std::to_string(size));
     }
     void scanning(std::int64_t total) override { log.push_back("scanning:" + std::to_string(total)); }
-    void mailboxstarted(std::size_t index, const std::string&) override {
+    void mailboxstarted(std::size_t index, std::string_view) override {
         log.push_back("mailbox:" + std::to_string(index));
     }
-    void found(const std::string& address, const std::string& name) override {
-        found_.push_back(address);
-        names_.push_back(name);
+    void found(std::string_view address, std::string_view name) override {
+        found_.emplace_back(address);
+        names_.emplace_back(name);
         if (onfound) onfound(*this);
     }
-    void excluded(const std::string& entry) override { excluded_.push_back(entry); }
+    void excluded(std::string_view entry) override { excluded_.emplace_back(entry); }
     void progress(std::int64_t position) override { progress_.push_back(position); }
     bool cancelled() override { return cancel; }
-    void failed(const HarvestError& error) override { log.push_back("failed:" + error.message); }
-    void scanended(HarvestOutcome, std::int64_t kept) override {
-        log.push_back("ended:" + std::to_string(kept));
+    void failed(const HarvestError& error) override {
+        log.push_back("failed:" + error.message);
+        errors.push_back(error);
+    }
+    void scanended(const HarvestResult& result) override {
+        log.push_back("ended:" + std::to_string(result.kept));
     }
     void closing() override { log.push_back("closing"); }
-    void warning(const std::string& text) override { warnings_.push_back(text); }
+    void warning(std::string_view text) override { warnings_.emplace_back(text); }
 
     Strings log;
     Strings found_;
@@ -55,6 +60,7 @@ public:
     Strings warnings_;
     Strings excluded_;
     std::vector<std::int64_t> progress_;
+    std::vector<HarvestError> errors;  // every failure told, in order
     bool cancel = false;
     std::function<void(RecordingEvents&)> onfound;
 };
@@ -82,7 +88,7 @@ TEST(Job, SeveralMailboxesIntoOneOutputInOrder) {
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::complete);
     EXPECT_EQ(result.kept, 3);
-    EXPECT_FALSE(result.error);
+    EXPECT_TRUE(s.events.errors.empty());
     EXPECT_EQ(s.events.found_, (Strings{"a@b.cd", "d@e.fg", "g@h.ij"}))
         << "doubles are judged across mailboxes";
     EXPECT_EQ(s.events.progress_, (std::vector<std::int64_t>{17, 34}));
@@ -191,8 +197,8 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
         EXPECT_LT(refusal->message.size(), 400u) << "a user's value is cut in the message";
         const HarvestResult result = s.run();
         EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-        ASSERT_TRUE(result.error);
-        EXPECT_EQ(result.error->message, refusal->message);
+        ASSERT_EQ(s.events.errors.size(), 1u);
+        EXPECT_EQ(s.events.errors[0].kind, refusal->kind);
         EXPECT_EQ(s.events.log, Strings{"failed:" + refusal->message}) << "nothing starts";
 
         std::map<std::string, std::optional<std::string>> after;
@@ -210,8 +216,8 @@ TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
     s.request.overwrite = true;
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->message, "Error: Unable to read dbx-file: " + s.request.mailboxes[1]);
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    EXPECT_EQ(s.events.errors[0].message, "Error: Unable to read dbx-file: " + s.request.mailboxes[1]);
     EXPECT_EQ(s.output(), "the old output");
     EXPECT_EQ(s.events.log.back(), "closing");
 }
@@ -219,11 +225,11 @@ TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
 TEST(Job, AnEmptyMailboxIsAnInputErrorNamingTheMailbox) {
     JobScenario s;
     s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd>"), s.dir.write("empty.dbx", "")};
-    const HarvestResult result = s.run();
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->kind, ErrorKind::input);
-    EXPECT_EQ(result.error->message, "DBX-file is empty!??? Please choose other file!!!");
-    EXPECT_EQ(result.error->mailbox, s.request.mailboxes[1]);
+    EXPECT_EQ(s.run().outcome, HarvestOutcome::refused);
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    EXPECT_EQ(s.events.errors[0].kind, ErrorKind::input);
+    EXPECT_EQ(s.events.errors[0].message, "DBX-file is empty!??? Please choose other file!!!");
+    EXPECT_EQ(s.events.errors[0].mailbox, s.request.mailboxes[1]);
     EXPECT_FALSE(exists(s.request.outputpath));
 }
 
@@ -503,6 +509,26 @@ void makemailfolders(const TempFolder& dir) {
     ASSERT_EQ(::symlink("../../linked.eml", (dir / "md/cur/5.eml").c_str()), 0);
 }
 
+// A Maildir holding `notes` files that are no message besides its two
+// messages: the run reads the messages and counts the others.
+TEST(JobContacts, FilesOfAFolderThatAreNoMailAreCounted) {
+    for (const int notes : {0, 1, 3}) {
+        SCOPED_TRACE(notes);
+        JobScenario s;
+        for (const char* sub : {"md/cur", "md/new", "md/tmp"})
+            std::filesystem::create_directories(s.dir / sub);
+        s.dir.write("md/cur/1", "From: <one@example.org>\n\nbody\n");
+        s.dir.write("md/new/2", "From: <two@example.org>\n\nbody\n");
+        for (int i = 0; i < notes; ++i) s.dir.write("md/cur/note" + std::to_string(i), "just a note\n");
+        s.request.mode = HarvestMode::contacts;
+        s.request.mailboxes = {s.dir / "md"};
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::complete);
+        EXPECT_EQ(s.events.found_, (Strings{"one@example.org", "two@example.org"}));
+        EXPECT_EQ(result.skippedfiles, notes);
+    }
+}
+
 // Every file below folder (links not followed) with its bytes, and every link with its target.
 std::map<std::string, std::string> treeof(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -655,10 +681,11 @@ TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
     s.request.overwrite = true;
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->kind, ErrorKind::input);
-    EXPECT_NE(result.error->message.find("mbox"), std::string::npos) << result.error->message;
-    EXPECT_NE(result.error->message.find("Maildir"), std::string::npos) << result.error->message;
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    const HarvestError& error = s.events.errors[0];
+    EXPECT_EQ(error.kind, ErrorKind::input);
+    EXPECT_NE(error.message.find("mbox"), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("Maildir"), std::string::npos) << error.message;
     EXPECT_EQ(s.output(), "the old output");
 }
 

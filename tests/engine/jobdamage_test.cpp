@@ -19,7 +19,7 @@ namespace {
 class StopAfterFirst : public HarvestEvents {
 public:
     explicit StopAfterFirst(bool stop) : stop_(stop) {}
-    void found(const std::string&, const std::string&) override {
+    void found(std::string_view, std::string_view) override {
         // Time for the threads that read ahead to do so.
         if (stop_ && !cancel_) ::usleep(200000);
         cancel_ = stop_;

@@ -3,7 +3,7 @@
 // the null device as output or excluded file, and an output that a
 // spreadsheet opens.
 
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 
 #include "output/exportwriter.hpp"
 #include "support/tempfolder.hpp"
@@ -34,7 +34,7 @@ public:
         if (!stopped && stopwhen && stopwhen()) stopped = true;
         return stopped;
     }
-    void found(const std::string&, const std::string&) override { ++found_; }
+    void found(std::string_view, std::string_view) override { ++found_; }
     void failed(const HarvestError& error) override { failures.push_back(error.message); }
 
     std::function<bool()> stopwhen;

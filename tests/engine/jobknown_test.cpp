@@ -23,8 +23,8 @@ using testing::TempFolder;
 
 class Recorder : public HarvestEvents {
 public:
-    void found(const std::string& address, const std::string&) override { kept.push_back(address); }
-    void excluded(const std::string& entry) override { left.push_back(entry); }
+    void found(std::string_view address, std::string_view) override { kept.emplace_back(address); }
+    void excluded(std::string_view entry) override { left.emplace_back(entry); }
     void failed(const HarvestError& error) override { failures.push_back(error.message); }
     bool cancelled() override { return stopwhen && stopwhen(); }
 

@@ -3,6 +3,7 @@
 // after the rules, the order and limits of the contacts, the length limit
 // the default filter no longer applies, and what the summary says.
 
+#include "engine/checks.hpp"
 #include "engine/contactstage.hpp"
 #include "engine/job.hpp"
 
@@ -23,10 +24,11 @@ using Strings = std::vector<std::string>;
 
 class Recording : public HarvestEvents {
 public:
-    void found(const std::string& address, const std::string& name) override {
-        found_.push_back(name.empty() ? address : name + " <" + address + ">");
+    void found(std::string_view address, std::string_view name) override {
+        found_.push_back(name.empty() ? std::string(address)
+                                      : std::string(name) + " <" + std::string(address) + ">");
     }
-    void excluded(const std::string& entry) override { excluded_.push_back(entry); }
+    void excluded(std::string_view entry) override { excluded_.emplace_back(entry); }
     void failed(const HarvestError& error) override { failures.push_back(error.message); }
     Strings found_;
     Strings excluded_;
@@ -63,7 +65,8 @@ struct Archive {
         put("/.Sent", message(dana, "Ann <ann@mail.example>", "Mon, 6 Jan 2003 10:00:00 +0000"));
         put("", message("Bob Feir <bob@mail.example>", "dana@home.example", "Wed, 8 Jan 2020 10:00:00 +0000",
                         "Cc: Kim <kim@mail.example>\n"));
-        put("", message("Sam Okafor <sam@mail.example>", "dana@home.example", "Thu, 9 Jan 2020 10:00:00 +0000"));
+        put("",
+            message("Sam Okafor <sam@mail.example>", "dana@home.example", "Thu, 9 Jan 2020 10:00:00 +0000"));
         put("", message("Shop <news@shop.example>", "dana@home.example", "Fri, 10 Jan 2020 10:00:00 +0000",
                         "Precedence: bulk\nList-Unsubscribe: <mailto:u@shop.example>\n"));
         put("", message("Pat <pat@mail.example>", "hiking@lists.example", "Sat, 11 Jan 2020 10:00:00 +0000",
@@ -87,8 +90,8 @@ TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {
     const HarvestResult result = a.run();
     ASSERT_EQ(result.outcome, HarvestOutcome::complete);
     EXPECT_EQ(a.output(), "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n");
-    EXPECT_EQ(a.events.found_,
-              (Strings{"Bob Feir <bob@mail.example>", "Sam Okafor <sam@mail.example>", "Ann <ann@mail.example>"}));
+    EXPECT_EQ(a.events.found_, (Strings{"Bob Feir <bob@mail.example>", "Sam Okafor <sam@mail.example>",
+                                        "Ann <ann@mail.example>"}));
     ASSERT_TRUE(result.owner.has_value());
     EXPECT_EQ(result.owner->addresses, Strings{"dana@home.example"});
     EXPECT_EQ(result.owner->source, mail::OwnerSource::sentfolder);
@@ -100,10 +103,11 @@ TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {
     EXPECT_EQ(result.people->automated, 1) << "news@";
     EXPECT_EQ(result.people->list, 2) << "the poster and the list";
     EXPECT_EQ(result.people->others, 1) << "kim@, in Bob's Cc";
-    EXPECT_EQ(contactssummary(result, a.request.filter),
-              (Strings{"Owner: dana@home.example (the From of the messages in the folder \".Sent\").",
-                       "People: kept 3 (2 the owner wrote to, 1 who wrote to the owner); left out 1 of the "
-                       "owner's, 1 automatic senders, 2 seen only in list mail, 1 seen only in others' mail."}));
+    EXPECT_EQ(
+        contactssummary(result, a.request.filter),
+        (Strings{"Owner: dana@home.example (the From of the messages in the folder \".Sent\").",
+                 "People: kept 3 (2 the owner wrote to, 1 who wrote to the owner); left out 1 of the "
+                 "owner's, 1 automatic senders, 2 seen only in list mail, 1 seen only in others' mail."}));
 }
 
 // The owner given: the same people, also with no Sent folder to go by.
@@ -143,9 +147,10 @@ TEST(PeopleRun, ExportsCarryTheCounts) {
     a.request.outputpath = a.dir / "out.json";
     ASSERT_EQ(a.run().outcome, HarvestOutcome::complete);
     const std::string json = a.output();
-    EXPECT_EQ(json.substr(0, json.find('\n')),
-              "{\"address\":\"bob@mail.example\",\"name\":\"Bob Feir\",\"messages\":3,\"from\":1,\"sent_to\":2,"
-              "\"first\":\"2020-01-06T10:00:00Z\",\"last\":\"2020-01-08T10:00:00Z\"}");
+    EXPECT_EQ(
+        json.substr(0, json.find('\n')),
+        "{\"address\":\"bob@mail.example\",\"name\":\"Bob Feir\",\"messages\":3,\"from\":1,\"sent_to\":2,"
+        "\"first\":\"2020-01-06T10:00:00Z\",\"last\":\"2020-01-08T10:00:00Z\"}");
 }
 
 // Contacts mode without people mode gives everyone, the owner counted too.
@@ -187,18 +192,33 @@ const std::int64_t y2010 = 1262304000;
 INSTANTIATE_TEST_SUITE_P(
     Table, ContactsOrder,
     ::testing::Values(
-        Ordering{"CountByDefault", std::nullopt, {}, "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n"},
-        Ordering{"Count", ContactOrder::count, {}, "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n"},
-        Ordering{"Recent", ContactOrder::recent, {}, "sam@mail.example\r\nbob@mail.example\r\nann@mail.example\r\n"},
-        Ordering{"Name", ContactOrder::name, {}, "ann@mail.example\r\nbob@mail.example\r\nsam@mail.example\r\n"},
-        Ordering{"Address", ContactOrder::address, {}, "ann@mail.example\r\nbob@mail.example\r\nsam@mail.example\r\n"},
-        Ordering{"AsFirstFound", ContactOrder::appearance, {},
+        Ordering{"CountByDefault",
+                 std::nullopt,
+                 {},
+                 "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n"},
+        Ordering{
+            "Count", ContactOrder::count, {}, "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n"},
+        Ordering{"Recent",
+                 ContactOrder::recent,
+                 {},
+                 "sam@mail.example\r\nbob@mail.example\r\nann@mail.example\r\n"},
+        Ordering{
+            "Name", ContactOrder::name, {}, "ann@mail.example\r\nbob@mail.example\r\nsam@mail.example\r\n"},
+        Ordering{"Address",
+                 ContactOrder::address,
+                 {},
+                 "ann@mail.example\r\nbob@mail.example\r\nsam@mail.example\r\n"},
+        Ordering{"AsFirstFound",
+                 ContactOrder::appearance,
+                 {},
                  "bob@mail.example\r\nsam@mail.example\r\nann@mail.example\r\n"},
         Ordering{"MinMessages", std::nullopt, ContactLimits{2, {}, {}}, "bob@mail.example\r\n"},
-        Ordering{"After", std::nullopt, ContactLimits{0, y2010, {}}, "bob@mail.example\r\nsam@mail.example\r\n"},
+        Ordering{"After", std::nullopt, ContactLimits{0, y2010, {}},
+                 "bob@mail.example\r\nsam@mail.example\r\n"},
         Ordering{"AfterTheLastDay", std::nullopt, ContactLimits{0, 1578528000, {}}, "sam@mail.example\r\n"},
         Ordering{"Before", std::nullopt, ContactLimits{0, {}, y2010}, "ann@mail.example\r\n"},
-        Ordering{"BeforeTheFirstDay", std::nullopt, ContactLimits{0, {}, 1578268800}, "ann@mail.example\r\n"}));
+        Ordering{"BeforeTheFirstDay", std::nullopt, ContactLimits{0, {}, 1578268800},
+                 "ann@mail.example\r\n"}));
 
 // Ordering and limits work in contacts mode too, without people mode.
 TEST(ContactsRun, OrderedWithoutPeopleMode) {
@@ -217,8 +237,9 @@ TEST(ContactsRun, TheLengthLimitOnlyWhenTheUserSetIt) {
     const std::string longaddress = "spamassassin-talk@example.sourceforge.net";
     HarvestRequest request;
     request.mode = HarvestMode::contacts;
-    request.mailboxes = {dir.write("mail.mbox", mboxof({message("Ann <ann@x.example>", "<" + longaddress + ">",
-                                                                "Mon, 6 Jan 2020 10:00:00 +0000")}))};
+    request.mailboxes = {dir.write(
+        "mail.mbox",
+        mboxof({message("Ann <ann@x.example>", "<" + longaddress + ">", "Mon, 6 Jan 2020 10:00:00 +0000")}))};
     request.outputpath = dir / "out.txt";
     request.header = false;
     Recording events;

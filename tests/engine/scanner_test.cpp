@@ -3,6 +3,7 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/parallelscan.hpp"
 #include "support/tempfolder.hpp"
+#include "support/wholeaddress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace pellacot {
 namespace {
 
 using namespace std::string_literals;
+using testing::isaddress;
 using testing::TempFolder;
 using testing::writebytes;
 using Strings = std::vector<std::string>;

@@ -302,7 +302,6 @@ TEST(CsvExport, OtherPresetsAreUtf8WithByteOrderMarkAndOtherFormatsPlainUtf8) {
         EXPECT_THROW(ExportWriter(format, ExportEncoding::windows1252), std::invalid_argument);
         EXPECT_THROW(ExportWriter(format, ExportEncoding::utf8bom), std::invalid_argument);
     }
-    EXPECT_EQ(exportencodingname(ExportEncoding::windows1252), "Windows-1252");
 }
 
 // ---- mutt ----

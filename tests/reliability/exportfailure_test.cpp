@@ -3,7 +3,7 @@
 // the output file's message, and so does the window's Export found as...;
 // either leaves the old file, or none, and never a part of the new one.
 
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 #include "reliability.hpp"
 
 #include <sys/resource.h>
@@ -40,11 +40,11 @@ const ExportFailure exportfailures[] = {
      false},
 };
 
-// Counts the failures the run tells.
+// Keeps the failures the run tells.
 class FailureEvents : public HarvestEvents {
 public:
-    void failed(const HarvestError& error) override { failures.push_back(error.message); }
-    std::vector<std::string> failures;
+    void failed(const HarvestError& error) override { failures.push_back(error); }
+    std::vector<HarvestError> failures;
 };
 
 std::set<std::string> namesin(const std::string& folder) {
@@ -89,8 +89,8 @@ void checkexportfailure(const ExportFailure& c, const TempFolder& dir) {
         const HarvestResult result = runharvest(request, events);
         EXPECT_EQ(result.outcome, HarvestOutcome::failed);
         EXPECT_EQ(result.kept, 40000);
-        EXPECT_EQ(events.failures.size(), 1u) << "told once";
-        error = result.error;
+        ASSERT_EQ(events.failures.size(), 1u) << "told once";
+        error = events.failures[0];
     } else {
         std::vector<Contact> contacts;
         for (const auto& a : addresses) contacts.push_back({a, "Name of " + a, 1, {}, {}});

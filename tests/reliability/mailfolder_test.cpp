@@ -19,10 +19,12 @@ using Strings = std::vector<std::string>;
 
 class FolderEvents : public HarvestEvents {
 public:
-    void found(const std::string& address, const std::string&) override { found_.push_back(address); }
-    void warning(const std::string& text) override { warnings_.push_back(text); }
+    void found(std::string_view address, std::string_view) override { found_.emplace_back(address); }
+    void warning(std::string_view text) override { warnings_.emplace_back(text); }
+    void failed(const HarvestError& error) override { failures_.push_back(error.message); }
     Strings found_;
     Strings warnings_;
+    Strings failures_;
 };
 
 // A Maildir with a Maildir++ subfolder and a folder of message files with a
@@ -76,8 +78,7 @@ TEST(MailFolderFailure, AFolderThatCannotBeReadIsAWarningAndTheRestIsRead) {
             dropprivileges();
             FolderEvents events;
             const HarvestResult result = runharvest(contactsrequest(dir, c.mailbox), events);
-            EXPECT_EQ(result.outcome, HarvestOutcome::complete)
-                << (result.error ? result.error->message : "");
+            EXPECT_EQ(result.outcome, HarvestOutcome::complete) << ::testing::PrintToString(events.failures_);
             EXPECT_EQ(events.found_, addresses(c.found));
             EXPECT_EQ(events.warnings_, Strings{"cannot open " + dir / c.locked + ": Permission denied"});
         });
@@ -111,8 +112,7 @@ TEST(MailFolderFailure, AFolderMountedInsideItselfIsReadOnce) {
             HarvestRequest request = contactsrequest(dir, c.mailbox);
             request.filter.doubleson = false;  // each message read twice would show twice
             const HarvestResult result = runharvest(request, events);
-            EXPECT_EQ(result.outcome, HarvestOutcome::complete)
-                << (result.error ? result.error->message : "");
+            EXPECT_EQ(result.outcome, HarvestOutcome::complete) << ::testing::PrintToString(events.failures_);
             EXPECT_EQ(events.found_, addresses(c.found));
             EXPECT_EQ(result.messages, static_cast<std::int64_t>(c.found.size()));
             EXPECT_TRUE(events.warnings_.empty()) << events.warnings_.front();

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> allocations{0};
 
 // Each block carries its size in front, aligned for any type.
 constexpr std::size_t front = alignof(std::max_align_t);
@@ -16,6 +17,7 @@ void* take(std::size_t n) {
     void* block = std::malloc(n + front);
     if (block == nullptr) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = n;
+    allocations.fetch_add(1);
     const std::size_t now = live.fetch_add(n) + n;
     std::size_t seen = peak.load();
     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
@@ -60,5 +62,6 @@ namespace pellacot::testing {
 std::size_t heaplive() { return live.load(); }
 std::size_t heappeak() { return peak.load(); }
 void resetheappeak() { peak.store(live.load()); }
+std::size_t heapallocations() { return allocations.load(); }
 
 }  // namespace pellacot::testing

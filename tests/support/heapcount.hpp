@@ -14,5 +14,7 @@ std::size_t heaplive();
 // The most heaplive() has been since the last resetheappeak().
 std::size_t heappeak();
 void resetheappeak();
+// Blocks allocated through operator new so far, freed or not.
+std::size_t heapallocations();
 
 }  // namespace pellacot::testing

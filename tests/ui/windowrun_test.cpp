@@ -3,8 +3,10 @@
 #include "common/textfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "output/separator.hpp"
 #include "support/recordinghost.hpp"
 #include "support/tempfolder.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,32 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
     EXPECT_LT(h.eventindex("beep"), h.eventindex("status:End of searching"));
     EXPECT_LT(h.eventindex("status:End of searching"), h.eventindex("box:End of searching"));
     EXPECT_LT(h.eventindex("box:End of searching"), h.eventindex("buttons:finished"));
+}
+
+// Reading messages from a folder, files there that are no mail are passed
+// over: the end status says how many, after its usual text.
+TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
+    struct Case {
+        int notes;
+        std::string added;
+    } const cases[] = {
+        {0, ""},
+        {1, " 1 file in a mail folder was passed over (no mail file)."},
+        {2, " 2 files in a mail folder were passed over (no mail file)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        RunScenario s;
+        std::filesystem::create_directories(s.dir / "mail");
+        writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
+        for (int i = 0; i < c.notes; ++i)
+            writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
+        s.request.mailboxpath = s.dir / "mail";
+        s.request.contacts = true;
+        const RunResult result = s.runtotheend();
+        EXPECT_EQ(result.outcome, RunOutcome::complete);
+        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + c.added}));
+    }
 }
 
 TEST(Run, FilterDecisionsAndTheirOrder) {
@@ -672,6 +700,22 @@ TEST(RunFailure, AMalformedSeparatorCodeEndsTheProgramBeforeAnything) {
     EXPECT_EQ(s.host.desk.fatalquits, 1);
     EXPECT_EQ(s.host.events.size(), 1u) << "nothing but the box";
     EXPECT_FALSE(exists(s.request.outputpath));
+}
+
+// Every use of a malformed code shows the box and ends the program; a good
+// one shows nothing.
+TEST(RunFailure, EveryMalformedSeparatorCodeShowsTheBoxAndQuits) {
+    ScriptedDesktop desk;
+    EXPECT_EQ(separatororquit("1&2&3", desk), std::nullopt);
+    EXPECT_EQ(separatororquit("13&10", desk), "\r\n");
+    EXPECT_EQ(desk.fatalquits, 1);
+    EXPECT_EQ(separatororquit("&10", desk), std::nullopt);
+    EXPECT_EQ(desk.texts(), (Strings{messedupinimessage, messedupinimessage}));
+    for (const auto& box : desk.boxes) {
+        EXPECT_EQ(box.kind, BoxKind::error);
+        EXPECT_EQ(box.buttons, Buttons::ok);
+    }
+    EXPECT_EQ(desk.fatalquits, 2);
 }
 
 }  // namespace
