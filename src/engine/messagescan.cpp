@@ -20,6 +20,9 @@ struct Batch {
     std::string texts;  // the messages back to back
     std::vector<std::size_t> ends;
     std::vector<mail::MessageAddresses> found;
+    // Per message: its addresses came read already (Pulled::parsed), and
+    // are in found; its text is not kept.
+    std::vector<char> preparsed;
     std::optional<std::string> failure;  // a failed pull after these messages
     bool lastofsource = false;
     std::int64_t consumed = 0;
@@ -60,6 +63,7 @@ std::unique_ptr<Batch> fill(mail::MessageSource& source, std::size_t messages, s
         spare.pop_back();
         batch->texts.clear();
         batch->ends.clear();
+        batch->preparsed.clear();
         batch->failure.reset();
         batch->lastofsource = false;
         batch->ready = false;
@@ -74,7 +78,15 @@ std::unique_ptr<Batch> fill(mail::MessageSource& source, std::size_t messages, s
             batch->failure = pulled.error;
             break;
         }
-        batch->texts.append(pulled.text);
+        // The folder goes with the addresses; the reader leaves it as it is.
+        const std::size_t n = batch->ends.size();
+        if (batch->found.size() <= n) batch->found.resize(n + 1);
+        if (pulled.parsed != nullptr)
+            batch->found[n] = *pulled.parsed;
+        else
+            batch->texts.append(pulled.text);
+        batch->found[n].folder.assign(pulled.folder);
+        batch->preparsed.push_back(pulled.parsed != nullptr);
         batch->ends.push_back(batch->texts.size());
     }
     batch->consumed = source.consumed();
@@ -85,7 +97,8 @@ void parse(Batch& batch, mail::MessageReader& reader) {
     // Shrinking keeps the elements' memory only up to the new size; growing
     // back reuses none of it, so the vector only ever grows.
     if (batch.found.size() < batch.ends.size()) batch.found.resize(batch.ends.size());
-    for (std::size_t i = 0; i < batch.ends.size(); ++i) reader.read(batch.text(i), batch.found[i]);
+    for (std::size_t i = 0; i < batch.ends.size(); ++i)
+        if (!batch.preparsed[i]) reader.read(batch.text(i), batch.found[i]);
 }
 
 // What a batch is charged before it is parsed.

@@ -16,8 +16,24 @@
 
 namespace pellacot::mail {
 
-// Where in the message an address was found.
-enum class Field : std::uint8_t { from, to, cc, bcc, replyto, sender, resentfrom, resentto, resentcc, body };
+// Where in the message an address was found. An address book entry kept in
+// an archive (an Outlook contact) gives its addresses as contact, a
+// distribution list its members as member: people the archive's owner keeps,
+// whether or not a message ever named them.
+enum class Field : std::uint8_t {
+    from,
+    to,
+    cc,
+    bcc,
+    replyto,
+    sender,
+    resentfrom,
+    resentto,
+    resentcc,
+    body,
+    contact,
+    member
+};
 
 struct FoundAddress {
     std::string address;  // lower-cased
@@ -40,11 +56,15 @@ struct MessageAddresses {
     // Message parts whose texts were left unread: nested deeper than GMime
     // follows (1024 levels; only a crafted message comes near).
     int unreadparts = 0;
+    // The mail folder the message lies in, as its source names it (see
+    // Pulled::folder); reading a message's text leaves it as it is.
+    std::string folder;
     void clear() {
         addresses.clear();
         date.reset();
         unreadfields = 0;
         unreadparts = 0;
+        folder.clear();
     }
     // Bytes held, the strings' included.
     std::size_t memoryused() const;

@@ -173,14 +173,15 @@ INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
                          });
 
 // test.dbx holds one message and, in its free space, one deleted message
-// that undbx --recover finds; the .dbx reader does not find that one yet.
+// that undbx --recover finds: a chain the program moved as a whole, so that
+// every block names an offset other than its own.
 TEST(RealDbx, ReadsTheMessageOfTheFolder) {
     const Reading ours = readmessages("test.dbx");
     EXPECT_EQ(ours.count("off_1@webstation.com"), 1u);
     EXPECT_EQ(ours.count("tassilo.parseval@post.rwth-aachen.de"), 1u);
 }
 
-TEST(RealDbx, DISABLED_FindsWhatUndbxRecovers) {
+TEST(RealDbx, FindsWhatUndbxRecovers) {
     const Score s = score(readreference("test.dbx"), readmessages("test.dbx"));
     EXPECT_GE(s.recall, 0.98) << s.misses;
     EXPECT_GE(s.precision, 0.95) << s.misses;
