@@ -258,7 +258,7 @@ bool MboxSource::deletedbymozilla() {
     HeaderFields fields(text_);
     while (fields.next()) {
         const std::string_view name = fields.name();
-        if (name.size() < 17 || (name[0] | 0x20) != 'x') continue;
+        if (name.size() < 16 || (name[0] | 0x20) != 'x') continue;
         if (equalsfieldname(name, "X-Mozilla-Status")) {
             mozilla_ = true;
             const auto flags = number(fields.value(), 16);
