@@ -219,6 +219,10 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
             std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
     if (result.unreadparts > 0)
         say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
+    if (result.unresolved > 0)
+        say(err, std::to_string(result.unresolved) +
+                     " addressees were left out: the mail folder knows them only by an Exchange name, "
+                     "with no e-mail address");
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

@@ -305,6 +305,7 @@ std::string Job::scanmessages() {
         // Messages read ahead of a stop were counted by the source but never
         // handed out: damage counts among the messages counted here only.
         result_.damaged += std::min(source.damaged(), messages);
+        result_.unresolved += source.unresolved();
         switch (end) {
             case MessageScanEnd::endofsource:
                 break;

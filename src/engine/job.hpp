@@ -110,6 +110,9 @@ struct HarvestResult {
     // the output file was left as it was before the run, or not made.
     bool exportstopped = false;
     std::int64_t unreadparts = 0;
+    // Contacts mode: addressees left out for want of an address to write
+    // (an Outlook archive knew them only by an Exchange name).
+    std::int64_t unresolved = 0;
 };
 
 // What the job tells its front end, in this order: started, mailboxopened

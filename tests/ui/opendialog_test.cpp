@@ -83,7 +83,9 @@ TEST(OpenDialog, OpenTakesAFolderOnlyWhenFoldersAreWanted) {
         dialog->open();
         QMetaObject::invokeMethod(dialog.get(), "accept");
         EXPECT_EQ(dialog->result() == QDialog::Accepted, contacts);
-        if (contacts) EXPECT_EQ(ss(dialog->selectedFiles().value(0)), folder / "Profile");
+        if (contacts) {
+            EXPECT_EQ(ss(dialog->selectedFiles().value(0)), folder / "Profile");
+        }
         dialog->close();
     }
 }
