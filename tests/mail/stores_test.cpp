@@ -135,6 +135,8 @@ TEST(ThunderbirdProfile, EveryMboxWithItsFolderNameAndNothingElse) {
     profile.write(mail + "/popstate.dat", "# POP3 State File\n");
     profile.write(mail + "/folderTree.json", "{\"a@example.com\": 1}\n");
     profile.write(mail + "/filterlog.html", "<p>moved from a@example.com</p>\n");
+    std::filesystem::create_directories(profile / (mail + "/Inbox.mozmsgs"));
+    profile.write(mail + "/Inbox.mozmsgs/1.wdseml", message("inbox"));
     profile.write("ImapMail/imap.example.com/INBOX", mbox("imap", "0000"));
     profile.write("ImapMail/imap.example.com/INBOX.msf", "");
     profile.write("prefs.js", "user_pref(\"mail.identity.id1.useremail\", \"me@example.com\");\n");
