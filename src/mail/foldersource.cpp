@@ -87,11 +87,9 @@ Pulled FolderSource::next() {
         }
         SourceOptions options = options_;
         // Thunderbird quotes only the body lines that start with "From ".
-        if (file.mboxonly) options.mboxformat = MboxFormat::o;
+        if (file.mozilla) options.mboxformat = MboxFormat::o;
         OpenedSource opened = opensource(file.path, options);
-        const bool passover =
-            file.mboxonly && opened.kind != ContainerKind::mbox && opened.kind != ContainerKind::unreadable;
-        if (opened.ok() && !passover) {
+        if (opened.ok()) {
             current_ = std::move(opened.source);
             lastinner_.clear();
             folder_.clear();
@@ -102,7 +100,7 @@ Pulled FolderSource::next() {
         }
         before_ += file.size;
         setconsumed(before_);
-        if (passover || opened.notmail || opened.kind == ContainerKind::unknown ||
+        if (opened.notmail || opened.kind == ContainerKind::unknown ||
             opened.kind == ContainerKind::dbxfolderlist || opened.kind == ContainerKind::empty) {
             if (opened.kind != ContainerKind::empty) ++skipped_;
             continue;

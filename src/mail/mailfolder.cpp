@@ -49,8 +49,9 @@ std::string maildirplusplus(const std::string& name) {
 // Files of a Thunderbird profile that are no mail folder: the indexes of
 // the folders, the filters and the state the program keeps, its settings.
 bool mozillaprogramfile(const std::string& name) {
-    for (const char* extension : {".msf", ".dat", ".json", ".js", ".sqlite", ".sqlite-wal", ".sqlite-shm",
-                                  ".mab", ".mozlz4", ".db", ".ini", ".log", ".lz4", ".bak", ".html"})
+    for (const char* extension :
+         {".msf", ".dat", ".json", ".js", ".sqlite", ".sqlite-wal", ".sqlite-shm", ".mab", ".mozlz4", ".db",
+          ".ini", ".log", ".lz4", ".bak", ".html", ".txt", ".rdf", ".xpi"})
         if (endswithnocase(name, extension)) return true;
     return false;
 }
@@ -110,8 +111,8 @@ private:
     }
 
     void add(const std::string& path, const FolderContents::File& f, const Place& place,
-             bool isfolder = false, bool mboxonly = false) {
-        FolderEntry entry{path, f.size, f.id, {}, place.folder, isfolder, mboxonly};
+             bool isfolder = false, bool mozilla = false) {
+        FolderEntry entry{path, f.size, f.id, {}, place.folder, isfolder, mozilla};
         listing_.entries.push_back(std::move(entry));
     }
 
@@ -145,17 +146,20 @@ private:
     // The mbox files (a name with its .msf beside it, or any other file
     // but the program's own: Thunderbird writes the index only once a folder
     // was opened), each a mail folder named by the .sbd folders above it and
-    // its own name. A Maildir (Thunderbird can keep folders so) is read as
+    // its own name; any other mail file there (a message saved by hand) is
+    // read too, in the folder it lies in. A Maildir (Thunderbird can keep folders so) is read as
     // one; other folders (Mail, ImapMail, an account's) name no folder.
     void profile(const std::string& path, const FolderContents& contents, int depth, const Place& place) {
         for (const FolderContents::File& f : contents.files) {
-            if (hidden(f.name) || mozillaprogramfile(f.name)) continue;
-            Place named;
-            named.folder = joinfolder(place.folder, f.name);
-            add(joinpath(path, f.name), f, named, true, true);
+            // An mbox file adds its name to the folder it lies in.
+            if (!hidden(f.name) && !mozillaprogramfile(f.name))
+                add(joinpath(path, f.name), f, place, false, true);
         }
         for (const FolderContents::Folder& sub : contents.folders) {
-            if (hidden(sub.name)) continue;
+            // Thunderbird on Windows keeps a copy of each message of a
+            // folder for the system's search in "Name.mozmsgs": read, they
+            // would count every message twice.
+            if (hidden(sub.name) || endswithnocase(sub.name, ".mozmsgs")) continue;
             const std::string folder = joinpath(path, sub.name);
             Place inner = place;
             if (endswithnocase(sub.name, ".sbd") && sub.name.size() > 4) {

@@ -72,14 +72,13 @@ struct FolderEntry {
     // plain subfolder by its name), joined by '/'.
     std::string folder;
     // The listing knows the file to be a mail folder and has named it in
-    // `folder` itself (a Thunderbird mbox file, an Outlook Express .dbx file
-    // by the name its store gives it). Else a file that turns out to hold a
+    // `folder` itself (an Outlook Express .dbx file by the name its store
+    // gives it). Else a file that turns out to hold a
     // folder of its own (an mbox, a .dbx) lies in `folder` and adds its name.
     bool isfolder = false;
-    // Only an mbox file is read here (a Thunderbird profile keeps its mail
-    // in mbox files, among files of many other kinds); other files are
-    // passed over without a word.
-    bool mboxonly = false;
+    // A file of a Thunderbird profile: an mbox there quotes the "From "
+    // lines of its bodies as Thunderbird does (mboxo).
+    bool mozilla = false;
 };
 
 struct FolderListing {

@@ -138,6 +138,8 @@ TEST(ThunderbirdProfile, EveryMboxWithItsFolderNameAndNothingElse) {
     std::filesystem::create_directories(profile / (mail + "/Inbox.mozmsgs"));
     profile.write(mail + "/Inbox.mozmsgs/1.wdseml", message("inbox"));
     profile.write("ImapMail/imap.example.com/INBOX", mbox("imap", "0000"));
+    // A message saved into the profile by hand is mail all the same.
+    profile.write(mail + "/Inbox.sbd/saved.eml", "X-Mozilla-Status: 0000\n" + message("saved"));
     profile.write("ImapMail/imap.example.com/INBOX.msf", "");
     profile.write("prefs.js", "user_pref(\"mail.identity.id1.useremail\", \"me@example.com\");\n");
     profile.write("global-messages-db.sqlite", "SQLite format 3");
@@ -163,6 +165,7 @@ TEST(ThunderbirdProfile, EveryMboxWithItsFolderNameAndNothingElse) {
                                                                 {"Inbox", line("deleted")},
                                                                 {"Sent", line("sent")},
                                                                 {"Inbox/Lists", line("lists")},
+                                                                {"Inbox", line("saved")},
                                                                 {"Inbox/Lists/Debian", line("debian")}}));
     // The message marked deleted counts, as one the folder still holds.
     EXPECT_EQ(recovered, (std::set<std::string>{"Inbox"}));
