@@ -143,14 +143,6 @@ ContainerKind detectbytes(std::string_view head) {
     return ContainerKind::unknown;
 }
 
-std::string bytescannote(const std::string& path) {
-    std::string head, why;
-    if (!readhead(path, head, why) || detectbytes(head) != ContainerKind::pst) return {};
-    return path +
-           " is an Outlook data file (.pst, .ost): Outlook keeps the text of its messages encoded, so the "
-           "byte scan finds few of its addresses. Contacts mode reads it.";
-}
-
 std::string_view kindname(ContainerKind kind) {
     switch (kind) {
         case ContainerKind::dbx:

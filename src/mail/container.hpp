@@ -33,11 +33,6 @@ ContainerKind detectbytes(std::string_view head);
 // for without regard to letter case, as Windows finds it.
 inline constexpr std::string_view oefolderlist = "Folders.dbx";
 
-// What the byte scan should say about a mailbox whose text it cannot see
-// (an Outlook data file keeps its text encoded): a sentence naming the path,
-// or nothing for any other file.
-std::string bytescannote(const std::string& path);
-
 struct Detection {
     ContainerKind kind = ContainerKind::unknown;
     // Why contacts mode cannot read the path; empty when it can.
