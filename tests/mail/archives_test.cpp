@@ -198,6 +198,20 @@ INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
                              return name;
                          });
 
+// Apple Mail's Messages folder, picked as a whole: every message of its
+// .emlx and .partial.emlx files, as each file's reading finds them.
+TEST(RealAppleMail, AMessagesFolderReadsAsItsFilesDo) {
+    Reading reference;
+    for (const char* file : {"testEMLX.emlx", "114862.emlx", "11507.emlx", "136153.partial.emlx",
+                             "207046.partial.emlx", "229417.partial.emlx", "465622.partial.emlx"})
+        for (const auto& [address, names] : readreference(std::string("emlx/") + file))
+            reference[address].insert(names.begin(), names.end());
+    const Score s = score(reference, readmessages("emlx"));
+    EXPECT_EQ(s.recall, 1.0) << s.misses;
+    EXPECT_EQ(s.precision, 1.0) << s.misses;
+    EXPECT_EQ(s.names, 1.0) << s.misses;
+}
+
 // test.dbx holds one message and, in its free space, one deleted message
 // that undbx --recover finds: a chain the program moved as a whole, so that
 // every block names an offset other than its own.
