@@ -221,6 +221,17 @@ TEST(RealDbx, ReadsTheMessageOfTheFolder) {
     EXPECT_EQ(ours.count("tassilo.parseval@post.rwth-aachen.de"), 1u);
 }
 
+// The folder's name, as the file keeps it, goes with each of its messages,
+// the recovered one too.
+TEST(RealDbx, EveryMessageComesWithTheFolderName) {
+    OpenedSource opened = opensource(archives + "/test.dbx");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    std::vector<std::pair<std::string, bool>> got;
+    for (Pulled p = opened.source->next(); p.kind == Pulled::Kind::message; p = opened.source->next())
+        got.emplace_back(std::string(p.folder), p.recovered);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"test", false}, {"test", true}}));
+}
+
 std::vector<ArchiveItem> readitems(ArchiveSource& source) {
     std::vector<ArchiveItem> items;
     for (PulledItem p = source.next(); p.kind != PulledItem::Kind::end; p = source.next()) {
