@@ -16,7 +16,8 @@ const char* const helptext =
     "usage: pellacot-cli [OPTIONS] -o OUTPUT MAILBOX...\n"
     "Collects the e-mail addresses between < and > in mail folder files (*.dbx or any\n"
     "file) into one output file. A MAILBOX that is a folder stands for the *.dbx files in it\n"
-    "(with --contacts: a Maildir or a folder of .eml files); - reads standard input.\n"
+    "(with --contacts: a Maildir, an Outlook Express store, a Thunderbird profile or a\n"
+    "folder of message files); - reads standard input.\n"
     "\n"
     "  -o, --output FILE      the output file (a regular file or /dev/null); - writes standard output\n"
     "  -y, --overwrite        replace an existing output (and --excluded) file\n"
@@ -32,8 +33,9 @@ const char* const helptext =
     "      --known BOOK       leave out the addresses of this address book (repeatable): a vCard\n"
     "                         file or folder, a CSV export (Thunderbird, Google, Outlook), mutt\n"
     "                         aliases, an abook addressbook or a list of addresses\n"
-    "  -c, --contacts         read the messages (.dbx by its structure, mbox, Maildir, .eml):\n"
-    "                         the addresses of the address headers with their names\n"
+    "  -c, --contacts         read the messages (.dbx by its structure, .pst/.ost, .msg, mbox,\n"
+    "                         Maildir, .eml, .emlx): the addresses of the address headers with\n"
+    "                         their names\n"
     "  -b, --bodies           with --contacts, also addresses in the message texts\n"
     "  -p, --people           only the people the archive's owner corresponds with: those the\n"
     "                         owner wrote to, and those who wrote to the owner themselves (no\n"
@@ -203,7 +205,8 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
                 std::string error;
                 const auto addresses = parseowneraddresses(value, error);
                 if (!addresses || addresses->empty())
-                    return UsageError{"option --me needs an e-mail address" + (error.empty() ? "" : ": " + error)};
+                    return UsageError{"option --me needs an e-mail address" +
+                                      (error.empty() ? "" : ": " + error)};
                 o.me.insert(o.me.end(), addresses->begin(), addresses->end());
                 break;
             }
@@ -219,7 +222,8 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             case minmessagesoption: {
                 const auto n = parsedecimal(value);
                 if (!n || *n < 0)
-                    return UsageError{"option --min-messages needs a whole number, not \"" + cuttext(value) + "\""};
+                    return UsageError{"option --min-messages needs a whole number, not \"" + cuttext(value) +
+                                      "\""};
                 o.limits.minmessages = *n;
                 break;
             }
@@ -227,8 +231,8 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
             case beforeoption: {
                 const auto day = parseday(value);
                 if (!day)
-                    return UsageError{"option " + optionname(code, nullptr) + " needs a date as YYYY-MM-DD, not \"" +
-                                      cuttext(value) + "\""};
+                    return UsageError{"option " + optionname(code, nullptr) +
+                                      " needs a date as YYYY-MM-DD, not \"" + cuttext(value) + "\""};
                 (code == afteroption ? o.limits.after : o.limits.before) = *day;
                 break;
             }
@@ -278,8 +282,9 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
         return UsageError{"standard input (-) can be read only once"};
     if (o.bodies && !o.contacts) return UsageError{"--bodies reads message texts: give --contacts too"};
     if (!o.contacts && (!o.me.empty() || o.order || o.limits.any()))
-        return UsageError{"--me, --sort, --min-messages, --after and --before are about contacts: give --contacts "
-                          "or --people too"};
+        return UsageError{
+            "--me, --sort, --min-messages, --after and --before are about contacts: give --contacts "
+            "or --people too"};
     return parsed;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,21 @@ inline constexpr const char* programtitle = "pellacot";
 struct FileDialogRequest {
     std::string title;
     std::string initialfolder;
-    // Pairs of (description, pattern), e.g. {"All files (*.*)", "*"}; empty for no filter.
+    // Pairs of (description, patterns), e.g. {"All files (*.*)", "*"}; empty for no filter.
+    // The description is shown as it is; the patterns (see matchesfilepatterns)
+    // alone decide which files are listed.
     std::vector<std::pair<std::string, std::string>> filters;
     // Also accept a typed name of a file that does not exist yet.
     bool acceptnewname = false;
+    // A folder may be chosen as well as a file (a mailbox that is a folder).
+    bool acceptfolder = false;
 };
+
+// Whether a file name fits one of the patterns, separated by blanks: '*'
+// stands for any run of characters, '?' for one, "*." for a name without
+// an extension (no dot but a leading one), letters without regard to case
+// (as the dialogs of Windows, where mail files are often named in capitals).
+bool matchesfilepatterns(std::string_view name, std::string_view patterns);
 
 // A save dialog's answer: the path, and which of the request's filters was
 // chosen (its index).

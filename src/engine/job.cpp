@@ -408,6 +408,7 @@ std::string Job::scanmessages() {
         // handed out: damage counts among the messages counted here only.
         result_.damaged += std::min(source.damaged(), messages);
         result_.skippedfiles += source.skippedfiles();
+        result_.unresolved += source.unresolved();
         switch (end) {
             case MessageScanEnd::endofsource:
                 break;

@@ -155,6 +155,9 @@ struct HarvestResult {
     std::optional<mail::Owner> owner;
     // People mode: how many addresses each rule kept or left out.
     std::optional<mail::PeopleCounts> people;
+    // Contacts mode: addressees left out for want of an address to write
+    // (an Outlook archive knew them only by an Exchange name).
+    std::int64_t unresolved = 0;
 };
 
 // What the job tells its front end, in this order: started; mailboxopened

@@ -19,10 +19,9 @@ struct Batch {
     std::string texts;  // the messages back to back
     std::vector<std::size_t> ends;
     std::vector<mail::MessageAddresses> found;
-    // The folder of each message: an index into folders, which holds each
-    // folder's name once in a row.
-    std::vector<std::uint32_t> folderof;
-    std::vector<std::string> folders;
+    // Per message: its addresses came read already (Pulled::parsed), and
+    // are in found; its text is not kept.
+    std::vector<char> preparsed;
     std::optional<std::string> failure;  // a failed pull after these messages
     bool lastofsource = false;
     std::int64_t consumed = 0;
@@ -34,7 +33,6 @@ struct Batch {
 
     std::size_t held() const {
         std::size_t bytes = sizeof(Batch) + texts.capacity() + ends.capacity() * sizeof(std::size_t) +
-                            folderof.capacity() * sizeof(std::uint32_t) + folders.capacity() * sizeof(std::string) +
                             found.capacity() * sizeof(mail::MessageAddresses);
         for (const mail::MessageAddresses& f : found) bytes += f.memoryused();
         return bytes;
@@ -83,8 +81,7 @@ BatchPtr fill(mail::MessageSource& source, std::size_t messages, std::size_t byt
     BatchPtr batch = spare.take();
     batch->texts.clear();
     batch->ends.clear();
-    batch->folderof.clear();
-    batch->folders.clear();
+    batch->preparsed.clear();
     batch->failure.reset();
     batch->lastofsource = false;
     while (batch->ends.size() < messages && batch->texts.size() < bytes) {
@@ -97,10 +94,16 @@ BatchPtr fill(mail::MessageSource& source, std::size_t messages, std::size_t byt
             batch->failure = pulled.error;
             break;
         }
-        batch->texts.append(pulled.text);
+        // The folder goes with the addresses; the reader leaves it as it is.
+        const std::size_t n = batch->ends.size();
+        if (batch->found.size() <= n) batch->found.resize(n + 1);
+        if (pulled.parsed != nullptr)
+            batch->found[n] = *pulled.parsed;
+        else
+            batch->texts.append(pulled.text);
+        batch->found[n].folder.assign(pulled.folder);
+        batch->preparsed.push_back(pulled.parsed != nullptr);
         batch->ends.push_back(batch->texts.size());
-        if (batch->folders.empty() || batch->folders.back() != pulled.folder) batch->folders.emplace_back(pulled.folder);
-        batch->folderof.push_back(static_cast<std::uint32_t>(batch->folders.size() - 1));
     }
     batch->consumed = source.consumed();
     return batch;
@@ -117,10 +120,8 @@ public:
         // Shrinking keeps the elements' memory only up to the new size;
         // growing back reuses none of it, so the vector only ever grows.
         if (batch->found.size() < batch->ends.size()) batch->found.resize(batch->ends.size());
-        for (std::size_t i = 0; i < batch->ends.size(); ++i) {
-            reader_.read(batch->text(i), batch->found[i]);
-            batch->found[i].folder = batch->folders[batch->folderof[i]];
-        }
+        for (std::size_t i = 0; i < batch->ends.size(); ++i)
+            if (!batch->preparsed[i]) reader_.read(batch->text(i), batch->found[i]);
         return std::move(batch);
     }
 

@@ -28,7 +28,8 @@ struct ArchiveItem {
     // A message's sender and recipients, those of its transport headers
     // first (as GMime reads them), then the addressees its properties add;
     // the date from the headers, else the time Outlook sent or received it.
-    // A contact's or a list's addresses come as Field::from, in order.
+    // A contact's addresses come as Field::contact, a list's members as
+    // Field::member, in order.
     MessageAddresses addresses;
     // The transport headers as received (CR LF lines), empty when the item
     // keeps none (sent, unsent and Exchange-internal mail).

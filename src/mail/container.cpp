@@ -30,6 +30,21 @@ bool startswithfield(std::string_view text) {
     return i < text.size() && text[i] == ':';
 }
 
+// Apple Mail's .emlx: the length of the message in decimal, blanks, the line
+// end, then the message (which opens with a header field).
+bool startswithlength(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == 0 || i == 12) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i >= text.size() || text[i] != '\n') return false;
+    return startswithfield(text.substr(i + 1));
+}
+
+constexpr std::string_view pstmagic = "!BDN";
+constexpr std::string_view compoundmagic{"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8};
+
 // The first bytes of a regular file, or nothing when it cannot be read.
 bool readhead(const std::string& path, std::string& head, std::string& why) {
     ReadFile file(path);
@@ -50,8 +65,17 @@ bool holdsmail(const std::string& path, const FolderContents& contents, VisitedF
         if (f.name.front() == '.') continue;
         std::string head, why;
         if (!readhead(joinpath(path, f.name), head, why)) continue;
-        const ContainerKind k = detectbytes(head);
-        if (k == ContainerKind::eml || k == ContainerKind::mbox || k == ContainerKind::dbx) return true;
+        switch (detectbytes(head)) {
+            case ContainerKind::eml:
+            case ContainerKind::emlx:
+            case ContainerKind::mbox:
+            case ContainerKind::dbx:
+            case ContainerKind::pst:
+            case ContainerKind::msg:
+                return true;
+            default:
+                break;
+        }
     }
     if (depth >= maxfolderdepth) return false;
     for (const FolderContents::Folder& sub : contents.folders) {
@@ -66,6 +90,29 @@ bool holdsmail(const std::string& path, const FolderContents& contents, VisitedF
     return false;
 }
 
+// A Thunderbird mail folder anywhere the reader goes: an mbox file with its
+// .msf index beside it, or the .sbd folder that holds a folder's subfolders.
+bool holdsmozillafolders(const std::string& path, const FolderContents& contents, VisitedFolders& visited,
+                         int depth) {
+    for (const FolderContents::File& f : contents.files)
+        if (f.name.front() != '.' && f.name.size() > 4 && f.name.ends_with(".msf") &&
+            findfile(contents, std::string_view(f.name).substr(0, f.name.size() - 4)))
+            return true;
+    for (const FolderContents::Folder& sub : contents.folders)
+        if (!sub.link && sub.name.size() > 4 && sub.name.ends_with(".sbd")) return true;
+    if (depth >= maxfolderdepth) return false;
+    for (const FolderContents::Folder& sub : contents.folders) {
+        if (sub.link || sub.name.front() == '.') continue;
+        const std::string folder = joinpath(path, sub.name);
+        if (!visited.enter(folder)) continue;
+        FolderContents inner;
+        std::string why;
+        if (readfolder(folder, inner, why) && holdsmozillafolders(folder, inner, visited, depth + 1))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ContainerKind detectbytes(std::string_view head) {
@@ -76,8 +123,45 @@ ContainerKind detectbytes(std::string_view head) {
         return ContainerKind::unknown;
     }
     if (head.substr(0, 5) == "From ") return ContainerKind::mbox;
+    if (head.substr(0, pstmagic.size()) == pstmagic) return ContainerKind::pst;
+    if (head.substr(0, compoundmagic.size()) == compoundmagic) return ContainerKind::msg;
     if (startswithfield(head.substr(0, 1000))) return ContainerKind::eml;
+    if (startswithlength(head.substr(0, 1000))) return ContainerKind::emlx;
     return ContainerKind::unknown;
+}
+
+std::string_view kindname(ContainerKind kind) {
+    switch (kind) {
+        case ContainerKind::dbx:
+            return ".dbx mail folder";
+        case ContainerKind::dbxfolderlist:
+            return ".dbx folder list";
+        case ContainerKind::mbox:
+            return "mbox file";
+        case ContainerKind::eml:
+            return "message file";
+        case ContainerKind::emlx:
+            return "Apple Mail message";
+        case ContainerKind::pst:
+            return "Outlook data file";
+        case ContainerKind::msg:
+            return "Outlook message";
+        case ContainerKind::maildir:
+            return "Maildir folder";
+        case ContainerKind::oestore:
+            return "Outlook Express store";
+        case ContainerKind::profile:
+            return "Thunderbird mail folder";
+        case ContainerKind::emlfolder:
+            return "folder of message files";
+        case ContainerKind::empty:
+            return "empty file";
+        case ContainerKind::unreadable:
+            return "unreadable file";
+        case ContainerKind::unknown:
+            break;
+    }
+    return "unknown file";
 }
 
 std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
@@ -86,8 +170,10 @@ std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
                " is a .dbx folder list: it names the mail folders but holds no messages. "
                "Choose the .dbx file of a mail folder instead.";
     return path +
-           " is not a mailbox that contacts mode reads. It reads .dbx mail folders, mbox files, "
-           "single messages (.eml), Maildir folders and folders of .eml files.";
+           " is not a mailbox that contacts mode reads. It reads .dbx mail folders and whole Outlook "
+           "Express stores, Outlook data files (.pst, .ost) and messages (.msg), mbox files and "
+           "Thunderbird profiles, single messages (.eml, Apple Mail's .emlx), Maildir folders and "
+           "folders of message files.";
 }
 
 Detection detectcontainer(const std::string& path) {
@@ -110,13 +196,24 @@ Detection detectcontainer(const std::string& path) {
             d.error = "cannot open " + path + ": " + why;
             return d;
         }
+        if (findfile(contents, oefolderlist)) {
+            d.kind = ContainerKind::oestore;
+            return d;
+        }
         VisitedFolders visited;
         visited.enter(path);
-        if (holdsmail(path, contents, visited, 0)) d.kind = ContainerKind::emlfolder;
+        if (holdsmozillafolders(path, contents, visited, 0)) {
+            d.kind = ContainerKind::profile;
+            return d;
+        }
+        VisitedFolders again;
+        again.enter(path);
+        if (holdsmail(path, contents, again, 0)) d.kind = ContainerKind::emlfolder;
         if (d.kind != ContainerKind::emlfolder)
             d.error = path +
                       " holds no messages that contacts mode reads: it is neither a Maildir folder (with "
-                      "cur/ and new/) nor a folder of .eml files.";
+                      "cur/ and new/), an Outlook Express store, a Thunderbird profile nor a folder of "
+                      "message files.";
         return d;
     }
     std::string head, why;

@@ -1,9 +1,12 @@
 #include "mail/dbxsource.hpp"
 
+#include "mail/container.hpp"
 #include "mail/headerfields.hpp"
+#include "mail/mapiaddress.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace pellacot::mail {
 
@@ -45,6 +48,18 @@ constexpr std::uint32_t infomaxlength = 1u << 20;
 
 constexpr std::size_t scanwindow = 1 << 20;
 
+// The file info after the header names the folder (as it was first named:
+// Folders.dbx has the name the user gave it since) at this offset.
+constexpr std::int64_t fileinfoat = fileheadersize;
+constexpr std::size_t fileinfolengthat = 0x1C;
+constexpr std::size_t foldernameat = 0x105;
+constexpr std::size_t foldernamemost = 0x100;
+
+// Two messages are the same when their headers begin alike this far: the
+// Received and Message-ID fields tell any two messages apart well before.
+// Only the header counts, which a reading for headers only holds as well.
+constexpr std::size_t samebytes = 2048;
+
 std::uint32_t word(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
@@ -56,6 +71,29 @@ std::uint32_t word(const char* p) {
 bool isblock(std::uint32_t body, std::uint32_t used, bool& freeform) {
     freeform = body == freebodylength && used == freeusedword;
     return freeform || (body == blockdata && used <= blockdata);
+}
+
+std::uint64_t sameness(std::string_view text) {
+    std::size_t resume = 0;
+    const std::size_t header = std::min(findheaderend(text, resume), text.size());
+    return std::hash<std::string_view>{}(text.substr(0, std::min(header, samebytes)));
+}
+
+bool isutf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80             ? 1
+                              : (c & 0xE0) == 0xC0 ? 2
+                              : (c & 0xF0) == 0xE0 ? 3
+                              : (c & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
 }
 
 }  // namespace
@@ -83,6 +121,7 @@ Pulled DbxSource::message(bool recovered, bool damaged) {
     Pulled p;
     p.kind = Pulled::Kind::message;
     p.text = message_.text;
+    p.folder = folder_;
     p.recovered = recovered;
     p.damaged = damaged;
     return p;
@@ -104,6 +143,15 @@ void DbxSource::start() {
     }
     const std::uint32_t count = word(h + countat);
     const std::uint32_t root = word(h + rootat);
+    const std::uint32_t infolength = word(h + fileinfolengthat);
+    if (infolength > foldernameat) {
+        const std::size_t most = std::min<std::size_t>(infolength - foldernameat, foldernamemost);
+        if (const char* n = meta_.view(fileinfoat + foldernameat, most)) {
+            const std::string_view name(n, strnlen(n, most));
+            // Written in the Windows code page of its machine.
+            folder_ = isutf8(name) ? std::string(name) : codepagetoutf8(name, 1252);
+        }
+    }
     phase_ = Phase::tree;
     enter(root, count);
 }
@@ -233,18 +281,25 @@ void DbxSource::scangap(std::int64_t gapstart, std::int64_t gapend) {
         }
         std::size_t i = 0;
         for (; i + blockhead <= m; i += 4) {
-            const std::int64_t here = o + static_cast<std::int64_t>(i);
-            if (std::int64_t(word(p + i)) != here) continue;
-            const std::uint32_t used = word(p + i + 8), next = word(p + i + 12);
+            const std::uint32_t used = word(p + i + 8);
             bool freeform = false;
             if (!isblock(word(p + i + 4), used, freeform)) continue;
+            const std::int64_t here = o + static_cast<std::int64_t>(i);
+            // A block names its own offset; one that names another has been
+            // moved as a whole with the rest of its chain (the program
+            // copies what it keeps when it compacts the file), and its
+            // links are off by as much.
+            const std::uint32_t own = word(p + i), next = word(p + i + 12);
+            if ((own & 3) != 0 || own < fileheadersize) continue;
+            const std::int64_t shift = std::int64_t(own) - here;
             const std::int64_t textend = here + blockhead + (freeform ? blockdata : used);
             if (textend > gapend) continue;
-            if (next != 0 && ((next & 3) != 0 || next < fileheadersize ||
-                              std::int64_t(next) + std::int64_t(blockhead) > size_))
+            const std::int64_t nextat = std::int64_t(next) - shift;
+            if (next != 0 &&
+                ((next & 3) != 0 || nextat < fileheadersize || nextat + std::int64_t(blockhead) > size_))
                 continue;
             candidates_.set(static_cast<std::uint64_t>(here) / 4);
-            if (next != 0) pointedto_.set(next / 4);
+            if (next != 0) pointedto_.set(static_cast<std::uint64_t>(nextat) / 4);
         }
         o += static_cast<std::int64_t>(i);
     }
@@ -275,6 +330,7 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
     std::uint32_t at = first;
     Chain result = Chain::complete;
     bool lastfree = false;
+    std::int64_t shift = 0;
     for (bool head = true;; head = false) {
         // The heads come in the order of the file, the links go anywhere:
         // each has a window of its own, so that neither pushes the other's
@@ -287,8 +343,9 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
             break;
         }
         const std::uint32_t own = word(p), used = word(p + 8), next = word(p + 12);
+        if (head) shift = std::int64_t(own) - at;
         bool freeform = false;
-        if (own != at || !isblock(word(p + 4), used, freeform)) {
+        if (std::int64_t(own) != at + shift || !isblock(word(p + 4), used, freeform)) {
             result = Chain::broken;
             break;
         }
@@ -311,12 +368,16 @@ DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
         else
             message_.add(std::string_view(p, length), options_);
         if (next == 0) break;
-        if ((next & 3) != 0 || !candidates_.test(next / 4) || claimed_.test(next / 4)) {
+        const std::int64_t nextat = std::int64_t(next) - shift;
+        if ((next & 3) != 0 || nextat < 0 || nextat >= size_ ||
+            !candidates_.test(static_cast<std::uint64_t>(nextat) / 4) ||
+            claimed_.test(static_cast<std::uint64_t>(nextat) / 4)) {
             result = Chain::broken;
             break;
         }
-        at = next;
+        at = static_cast<std::uint32_t>(nextat);
     }
+    moved_ = shift != 0;
     // The last block of a deleted message keeps its unused tail of zeros.
     if (lastfree && message_.collecting)
         while (!message_.text.empty() && message_.text.back() == '\0') message_.text.pop_back();
@@ -361,12 +422,14 @@ Pulled DbxSource::next() {
                         if (chain == Chain::broken) ++lost_;
                         continue;
                     }
+                    delivered_.push_back(sameness(message_.text));
                     return message(false, chain == Chain::broken || message_.cut);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
                 continue;
             }
             case Phase::scan:
+                std::sort(delivered_.begin(), delivered_.end());
                 scanfree();
                 if (phase_ == Phase::done) return failure();
                 phase_ = Phase::recover;
@@ -382,6 +445,24 @@ Pulled DbxSource::next() {
                     const Chain chain = followcandidates(static_cast<std::uint32_t>(w * 4));
                     if (chain == Chain::failed) return failure();
                     if (message_.text.empty()) continue;
+                    // A moved chain is taken only when it reads as a message
+                    // (its header first): the marks of a block are easily
+                    // met by chance in what else the free space holds.
+                    const bool header =
+                        detectbytes(std::string_view(message_.text).substr(0, 1000)) == ContainerKind::eml;
+                    if (moved_ && !header) continue;
+                    // A copy of a message delivered already (the program
+                    // left the old place of a message it moved) is not
+                    // delivered again. Only a text that begins as a message
+                    // can be such a copy; the rest is remembered by nobody,
+                    // so that a file of crafted blocks costs no memory for
+                    // each of them.
+                    if (header) {
+                        const std::uint64_t same = sameness(message_.text);
+                        if (std::binary_search(delivered_.begin(), delivered_.end(), same) ||
+                            !recovered_.insert(same).second)
+                            continue;
+                    }
                     // A chain no head leads into has lost its start. A whole
                     // chain of a message that was not deleted is one the
                     // tree should have named: while entries were lost, it
@@ -398,6 +479,8 @@ Pulled DbxSource::next() {
                 if (phase_ == Phase::done) {
                     candidates_ = SparseBits();
                     pointedto_ = SparseBits();
+                    delivered_ = {};
+                    recovered_ = {};
                 }
                 continue;
             }

@@ -7,10 +7,14 @@
 // of text). Messages come in folder order (in-order through the tree), each
 // reassembled from its whole chain. Afterwards the file's free space is
 // searched for chains no tree entry reaches: deleted messages, and messages
-// whose index entry was lost. Damage (pointers past the end, loops, wrong own
-// offsets, used lengths over 0x200, blocks that overlap) never stops the
-// reading: what can be read is read, and damaged() counts the messages
-// delivered that suffered, each once.
+// whose index entry was lost, and chains the mail program moved as a whole
+// (each block names the offset it was written at, so all of its links are
+// off by one distance) when they read as a message. A copy of a message
+// delivered before is not delivered again. Damage (pointers past the end,
+// loops, wrong own offsets, used lengths over 0x200, blocks that overlap)
+// never stops the reading: what can be read is read, and damaged() counts
+// the messages delivered that suffered, each once. Every message comes with
+// the folder name the file info gives (the name the folder was made with).
 //
 // Every byte of the file goes into one message at most: the tree's objects
 // and every block read are marked in a bitmap of the file's words, and a
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pellacot::mail {
@@ -90,7 +95,13 @@ private:
     std::int64_t lost_ = 0;
 
     MessageText message_;
+    std::string folder_;
     bool chainfree_ = false;  // the chain being read holds a deleted message
+    bool moved_ = false;      // the chain being read was moved from where its blocks say
+    // What the messages delivered begin with (a hash of it): those of the
+    // tree, sorted once the tree is read, and those recovered since.
+    std::vector<std::uint64_t> delivered_;
+    std::unordered_set<std::uint64_t> recovered_;
     std::int64_t progress_ = 0;
 };
 

@@ -1,22 +1,28 @@
 #include "mail/foldersource.hpp"
 
+#include "common/paths.hpp"
+
 namespace pellacot::mail {
 
-std::string messagefolder(const std::string& path, bool mailboxfile) {
-    std::string_view rest = path;
-    while (rest.size() > 1 && rest.back() == '/') rest.remove_suffix(1);
-    const auto lastpart = [](std::string_view& p) {
-        const std::size_t slash = p.rfind('/');
-        const std::string_view part = slash == std::string_view::npos ? p : p.substr(slash + 1);
-        p = slash == std::string_view::npos ? std::string_view() : p.substr(0, slash);
-        return part;
-    };
-    const std::string_view file = lastpart(rest);
-    if (mailboxfile) return std::string(file);
-    std::string_view folder = lastpart(rest);
-    if (folder == "cur" || folder == "new" || folder == "tmp") folder = lastpart(rest);
-    return std::string(folder);
+namespace {
+
+std::string joinfolder(const std::string& folder, std::string_view name) {
+    if (name.empty()) return folder;
+    return folder.empty() ? std::string(name) : folder + '/' + std::string(name);
 }
+
+// The name a file that holds a mail folder of its own gives it: its file
+// name, less the extension that only says what kind of file it is.
+std::string_view filefoldername(std::string_view name) {
+    for (const std::string_view extension : {".mbox", ".mbx", ".dbx"})
+        if (name.size() > extension.size() && name.ends_with(extension))
+            return name.substr(0, name.size() - extension.size());
+    // Apple Mail's export of a mailbox: "Name.mbox/mbox", named by its folder.
+    if (name == "mbox") return {};
+    return name;
+}
+
+}  // namespace
 
 std::unique_ptr<FolderSource> FolderSource::open(const std::string& path, ContainerKind kind,
                                                  const SourceOptions& options, std::string& why) {
@@ -32,9 +38,27 @@ FolderSource::FolderSource(std::vector<FolderEntry> files, const SourceOptions& 
 
 void FolderSource::finishfile() {
     damaged_ += current_->damaged();
+    unresolved_ += current_->unresolved();
     before_ += files_[nextfile_ - 1].size;
     current_.reset();
     setconsumed(before_);
+}
+
+// The folder of a message of the current file: the one the listing named,
+// and below it whatever folders the file names itself (an Outlook data file
+// its own tree); a file the listing did not name as a folder that turns out
+// to hold one (an mbox, a .dbx) adds its name.
+std::string_view FolderSource::folderof(std::string_view inner) {
+    const FolderEntry& file = files_[nextfile_ - 1];
+    if (file.isfolder) return file.folder;
+    if (!inner.empty()) {
+        if (inner != lastinner_) {
+            lastinner_ = inner;
+            folder_ = joinfolder(file.folder, inner);
+        }
+        return folder_;
+    }
+    return filefolder_;
 }
 
 Pulled FolderSource::next() {
@@ -43,7 +67,7 @@ Pulled FolderSource::next() {
             Pulled p = current_->next();
             if (p.kind == Pulled::Kind::message) {
                 setconsumed(before_ + current_->consumed());
-                if (p.folder.empty()) p.folder = folder_;
+                p.folder = folderof(p.folder);
                 return p;
             }
             finishfile();
@@ -56,17 +80,23 @@ Pulled FolderSource::next() {
         }
         const FolderEntry& file = files_[nextfile_++];
         if (!file.note.empty()) return Pulled::failure(file.note);
-        OpenedSource opened = opensource(file.path, options_);
+        SourceOptions options = options_;
+        // Thunderbird quotes only the body lines that start with "From ".
+        if (file.mozilla) options.mboxformat = MboxFormat::o;
+        OpenedSource opened = opensource(file.path, options);
         if (opened.ok()) {
             current_ = std::move(opened.source);
-            folder_ = messagefolder(file.path,
-                                    opened.kind == ContainerKind::mbox || opened.kind == ContainerKind::dbx);
+            lastinner_.clear();
+            folder_.clear();
+            const bool holdsfolder = opened.kind == ContainerKind::mbox || opened.kind == ContainerKind::dbx;
+            filefolder_ =
+                holdsfolder ? joinfolder(file.folder, filefoldername(filenamepart(file.path))) : file.folder;
             continue;
         }
         before_ += file.size;
         setconsumed(before_);
-        if (opened.kind == ContainerKind::unknown || opened.kind == ContainerKind::dbxfolderlist ||
-            opened.kind == ContainerKind::empty) {
+        if (opened.notmail || opened.kind == ContainerKind::unknown ||
+            opened.kind == ContainerKind::dbxfolderlist || opened.kind == ContainerKind::empty) {
             if (opened.kind != ContainerKind::empty) ++skipped_;
             continue;
         }

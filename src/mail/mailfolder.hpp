@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellacot::mail {
@@ -41,6 +42,10 @@ struct FolderContents {
 // The folder's entries, or false with the reason in why when it cannot be read.
 bool readfolder(const std::string& path, FolderContents& contents, std::string& why);
 
+// The file of that name, without regard to letter case (as Windows, whose
+// mail programs wrote the stores, finds its files); nullptr when none.
+const FolderContents::File* findfile(const FolderContents& contents, std::string_view name);
+
 // Whether path has a cur/ or new/ folder.
 bool ismaildir(const std::string& path);
 
@@ -61,6 +66,19 @@ struct FolderEntry {
     // Set for a folder that is passed over (it cannot be read, it is a link,
     // it lies too deep): why, naming the folder. Such an entry has no size.
     std::string note;
+    // The mail folder the file lies in, named as the mail program shows it:
+    // the folders below the mailbox folder that stand for mail folders
+    // (Maildir++ ".Sent" as "Sent", Apple Mail's "Sent.mbox" as "Sent", a
+    // plain subfolder by its name), joined by '/'.
+    std::string folder;
+    // The listing knows the file to be a mail folder and has named it in
+    // `folder` itself (an Outlook Express .dbx file by the name its store
+    // gives it). Else a file that turns out to hold a
+    // folder of its own (an mbox, a .dbx) lies in `folder` and adds its name.
+    bool isfolder = false;
+    // A file of a Thunderbird profile: an mbox there quotes the "From "
+    // lines of its bodies as Thunderbird does (mboxo).
+    bool mozilla = false;
 };
 
 struct FolderListing {
@@ -71,9 +89,18 @@ struct FolderListing {
     std::vector<FileId> folders;
 };
 
-// Lists a folder mailbox of kind maildir or emlfolder. False, with the reason
-// in why, only when the mailbox folder itself cannot be read; a subfolder that
-// cannot is a note in the listing.
+// Lists a folder mailbox of kind maildir, oestore, profile or emlfolder.
+// False, with the reason in why, only when the mailbox folder itself cannot
+// be read; a subfolder that cannot is a note in the listing.
+//
+// An Outlook Express store lists its mail folder files (every .dbx file but
+// the folder list, the offline actions and the POP3 list), each named as the
+// folder list names it; a folder list that cannot be read is a note, and the
+// files are then named by their file names. A Thunderbird profile lists
+// every file that may be an mbox (not the .msf indexes, .dat, .json and
+// other files of the program), named by the chain of .sbd folders above it
+// and its own name; other folders of the profile (Mail, the accounts) name
+// no mail folder.
 bool listmailfolder(const std::string& path, ContainerKind kind, FolderListing& listing, std::string& why);
 
 }  // namespace pellacot::mail

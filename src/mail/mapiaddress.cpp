@@ -247,7 +247,7 @@ std::optional<Addressee> oneoffentry(std::string_view bytes, std::uint32_t codep
     who.name = std::move(*name);
     who.type = std::move(*type);
     who.email = std::move(*email);
-    who.field = Field::from;
+    who.field = Field::member;
     return who;
 }
 

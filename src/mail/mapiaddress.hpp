@@ -61,7 +61,8 @@ std::string codepagetoutf8(std::string_view bytes, std::uint32_t codepage);
 // The addressee a one-off entry identifier names (the form Outlook keeps the
 // members of a distribution list in that are no contact of the file), also
 // when it comes wrapped in a distribution list member identifier; nothing
-// when the bytes are neither. 8-bit strings are read in the code page.
+// when the bytes are neither. 8-bit strings are read in the code page; the
+// addressee comes as a list member (Field::member).
 std::optional<Addressee> oneoffentry(std::string_view bytes, std::uint32_t codepage = 1252);
 
 }  // namespace pellacot::mail

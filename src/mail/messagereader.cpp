@@ -174,13 +174,20 @@ std::size_t MessageAddresses::memoryused() const {
     std::size_t bytes = addresses.capacity() * sizeof(FoundAddress);
     for (const FoundAddress& a : addresses)
         bytes += heapbytes(a.address) + heapbytes(a.written) + heapbytes(a.name);
-    return bytes + heapbytes(marks.returnpath) + heapbytes(marks.listpost);
+    return bytes + heapbytes(marks.returnpath) + heapbytes(marks.listpost) + heapbytes(folder);
 }
 
 std::string_view fieldname(Field field) {
     for (const FieldName& f : addressfields)
         if (f.field == field) return f.name;
-    return "body";
+    switch (field) {
+        case Field::contact:
+            return "contact";
+        case Field::member:
+            return "member";
+        default:
+            return "body";
+    }
 }
 
 std::string tidyname(std::string_view written, std::string_view address) {

@@ -18,8 +18,24 @@
 
 namespace pellacot::mail {
 
-// Where in the message an address was found.
-enum class Field : std::uint8_t { from, to, cc, bcc, replyto, sender, resentfrom, resentto, resentcc, body };
+// Where in the message an address was found. An address book entry kept in
+// an archive (an Outlook contact) gives its addresses as contact, a
+// distribution list its members as member: people the archive's owner keeps,
+// whether or not a message ever named them.
+enum class Field : std::uint8_t {
+    from,
+    to,
+    cc,
+    bcc,
+    replyto,
+    sender,
+    resentfrom,
+    resentto,
+    resentcc,
+    body,
+    contact,
+    member
+};
 
 struct FoundAddress {
     std::string address;  // lower-cased
@@ -44,17 +60,16 @@ struct MessageAddresses {
     int unreadparts = 0;
     // How the message was sent (ReaderOptions::marks; else left clear).
     MessageSignals marks;
-    // The folder the message was filed in, as its container names it (empty
-    // when unknown): set by whoever pulled the message, not by the reader,
-    // and valid while the message's batch is.
-    std::string_view folder;
+    // The mail folder the message lies in, as its source names it (see
+    // Pulled::folder); reading a message's text leaves it as it is.
+    std::string folder;
     void clear() {
         addresses.clear();
         date.reset();
         unreadfields = 0;
         unreadparts = 0;
         marks.clear();
-        folder = {};
+        folder.clear();
     }
     // Bytes held, the strings' included.
     std::size_t memoryused() const;

@@ -155,7 +155,11 @@ bool startswith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
 
+constexpr std::string_view nomessage = "it holds no message properties";
+
 }  // namespace
+
+bool isnomessage(const std::string& why) { return why.ends_with(nomessage); }
 
 struct MsgSource::Impl {
     libbfio_handle_t* memory = nullptr;
@@ -183,7 +187,7 @@ struct MsgSource::Impl {
         Item root(rootitem);
         const Properties message(root.get(), 32);
         if (!message.found())
-            return "Cannot read " + name + " as an Outlook message: it holds no message properties";
+            return "Cannot read " + name + " as an Outlook message: " + std::string(nomessage);
 
         // 8-bit strings are in the message's code page; Outlook writes the
         // one of the Windows that saved the message.

@@ -17,6 +17,10 @@
 
 namespace pellacot::mail {
 
+// Whether a reason open() gave says that the file is a compound file all
+// right, but holds no Outlook message (a Word or Excel file).
+bool isnomessage(const std::string& why);
+
 class MsgSource : public ArchiveSource {
 public:
     ~MsgSource() override;

@@ -315,7 +315,7 @@ struct PstSource::Impl {
         item.kind = ArchiveItem::Kind::contact;
         const std::string name = text(contact, 0, displayname);
         for (const std::uint32_t tag : contactaddresses)
-            addaddressee(item, {name, "", text(contact, 0, tag), text(contact, 0, tag - 1), Field::from});
+            addaddressee(item, {name, "", text(contact, 0, tag), text(contact, 0, tag - 1), Field::contact});
     }
 
     void addlist(libpff_item_t* list) {

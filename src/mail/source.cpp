@@ -1,10 +1,13 @@
 #include "mail/source.hpp"
 
+#include "mail/archivemessages.hpp"
 #include "mail/bytefile.hpp"
 #include "mail/dbxsource.hpp"
 #include "mail/foldersource.hpp"
 #include "mail/headerfields.hpp"
 #include "mail/mboxsource.hpp"
+#include "mail/msgsource.hpp"
+#include "mail/pstsource.hpp"
 #include "mail/spoolsource.hpp"
 
 #include <fcntl.h>
@@ -54,6 +57,22 @@ void MessageText::add(std::string_view piece, const SourceOptions& options) {
 
 namespace {
 
+// An Outlook data file or message, from its path or (path empty) from bytes.
+std::unique_ptr<MessageSource> openoutlook(ContainerKind kind, std::string_view bytes,
+                                           const std::string& name, std::string& error,
+                                           const std::string& path = {}) {
+    std::unique_ptr<ArchiveSource> archive;
+    if (kind == ContainerKind::pst) {
+        const ArchiveOptions options;
+        archive = path.empty() ? PstSource::open(bytes, options, error, name)
+                               : PstSource::open(path, options, error);
+    } else {
+        archive = path.empty() ? MsgSource::open(bytes, error, name) : MsgSource::open(path, error);
+    }
+    if (!archive) return nullptr;
+    return std::make_unique<ArchiveMessages>(std::move(archive));
+}
+
 OpenedSource openbytes(std::unique_ptr<ByteFile> file, ContainerKind kind, const SourceOptions& options,
                        const std::string& name) {
     OpenedSource opened;
@@ -70,6 +89,23 @@ OpenedSource openbytes(std::unique_ptr<ByteFile> file, ContainerKind kind, const
             opened.source =
                 std::make_unique<MboxSource>(std::move(file), options, MboxSource::Layout::single);
             break;
+        case ContainerKind::emlx:
+            opened.source = std::make_unique<MboxSource>(std::move(file), options, MboxSource::Layout::emlx);
+            break;
+        case ContainerKind::pst:
+        case ContainerKind::msg: {
+            // libpff and libolecf read at any offset of what they are given.
+            const char* all = file->direct();
+            if (all == nullptr) {
+                opened.error = name + " is an " + std::string(kindname(kind)) +
+                               ": contacts mode reads one only from a file, not from a stream. Give the "
+                               "file's name.";
+                break;
+            }
+            const std::string_view bytes(all, static_cast<std::size_t>(file->size()));
+            opened.source = openoutlook(kind, bytes, name, opened.error);
+            break;
+        }
         default:
             opened.error = unreadablekindtext(kind, name);
             break;
@@ -87,9 +123,21 @@ OpenedSource opensource(const std::string& path, const SourceOptions& options) {
         opened.error = detection.error;
         return opened;
     }
-    if (detection.kind == ContainerKind::maildir || detection.kind == ContainerKind::emlfolder) {
-        opened.source = FolderSource::open(path, detection.kind, options, opened.error);
-        return opened;
+    switch (detection.kind) {
+        case ContainerKind::maildir:
+        case ContainerKind::emlfolder:
+        case ContainerKind::oestore:
+        case ContainerKind::profile:
+            opened.source = FolderSource::open(path, detection.kind, options, opened.error);
+            return opened;
+        case ContainerKind::pst:
+        case ContainerKind::msg:
+            opened.source = openoutlook(detection.kind, {}, path, opened.error, path);
+            if (!opened.source)
+                opened.notmail = detection.kind == ContainerKind::msg && isnomessage(opened.error);
+            return opened;
+        default:
+            break;
     }
     std::string why;
     std::unique_ptr<FileBytes> file = FileBytes::open(path, why);
@@ -118,6 +166,9 @@ bool kindknown(std::string_view head) {
         case ContainerKind::dbxfolderlist:
         case ContainerKind::mbox:
         case ContainerKind::eml:
+        case ContainerKind::emlx:
+        case ContainerKind::pst:
+        case ContainerKind::msg:
             return true;
         default:
             return false;

@@ -7,6 +7,7 @@
 // several may run on separate threads.
 
 #include "mail/container.hpp"
+#include "mail/messagereader.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -50,18 +51,27 @@ struct SourceOptions {
 struct Pulled {
     enum class Kind { message, end, failure };
     Kind kind = Kind::end;
-    // The message text (for Kind::message), valid until the next pull.
+    // The message text (for Kind::message), valid until the next pull. For
+    // an item of an Outlook archive, the transport headers it kept (maybe
+    // none).
     std::string_view text;
-    // A deleted message found in the free space of a .dbx file.
+    // The addresses, when the source read them itself (an Outlook item's
+    // properties name them better than any text made from them would):
+    // then they are the message's, and the text is not read for them.
+    // Valid until the next pull.
+    const MessageAddresses* parsed = nullptr;
+    // The mail folder the message lies in, as the mail program names it
+    // ("Sent Items", "Inbox/Lists"), folders below folders joined by '/';
+    // empty where the container names none. Valid until the next pull.
+    std::string_view folder;
+    // A deleted message that is still in the file: found in the free space
+    // of a .dbx file, recovered from an Outlook archive, or kept in an mbox
+    // by a mail program that marks messages deleted before it compacts.
     bool recovered = false;
     // Only part of the message could be read.
     bool damaged = false;
     // What went wrong (for Kind::failure).
     std::string error;
-    // The folder the message was filed in, as its mail program names it
-    // (a Maildir's ".Sent", a mailbox file's name), when the source knows
-    // it; valid until the next pull.
-    std::string_view folder;
 
     // A failure with its text.
     static Pulled failure(std::string error) {
@@ -113,6 +123,9 @@ public:
     // A stream's reading was stopped (SourceOptions::stop): the failure
     // reported is no fault of the input.
     bool stopped() const { return stopped_; }
+    // Addressees of the messages delivered that were left out for want of
+    // an address to write: Outlook knew them only by an Exchange name.
+    std::int64_t unresolved() const { return unresolved_; }
 
 protected:
     void setconsumed(std::int64_t bytes) {
@@ -123,6 +136,7 @@ protected:
     std::int64_t total_ = 0;
     std::int64_t damaged_ = 0;
     std::int64_t skipped_ = 0;
+    std::int64_t unresolved_ = 0;
     bool stopped_ = false;
 };
 
@@ -131,6 +145,9 @@ struct OpenedSource {
     ContainerKind kind = ContainerKind::unknown;
     std::string error;
     bool stopped = false;  // options.stop ended the opening: no fault of the input
+    // A compound file that holds no Outlook message (a Word document, say):
+    // a folder of message files passes it over as it does any other file.
+    bool notmail = false;
     bool ok() const { return source != nullptr; }
 };
 

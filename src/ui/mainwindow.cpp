@@ -8,6 +8,7 @@
 #include "ui/contexthelp.hpp"
 #include "ui/filterpanel.hpp"
 #include "ui/helpmenu.hpp"
+#include "ui/mailboxdialog.hpp"
 #include "ui/mycustomhistory.hpp"
 #include "ui/qtstrings.hpp"
 #include "ui/resultlists.hpp"
@@ -438,10 +439,7 @@ void TmainF::ExitMIClick() { close(); }
 void TmainF::Exit2Click() { close(); }
 
 void TmainF::DBXBrowseMIClick() {
-    FileDialogRequest request;
-    request.initialfolder = settings.dbxfolder;
-    request.filters = {{"Outlook Express archive files (*.dbx)", "*.dbx"}, {"All files (*.*)", "*"}};
-    const auto chosen = desktop_.openfile(request);
+    const auto chosen = desktop_.openfile(mailboxdialog(settings.dbxfolder, more_.contacts));
     if (!chosen) return;
     MYdbxhistory1->additem(*chosen);
     DBXE->setText(qs(*chosen));

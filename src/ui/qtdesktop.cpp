@@ -1,6 +1,7 @@
 #include "ui/qtdesktop.hpp"
 
 #include "ui/boxtext.hpp"
+#include "ui/opendialog.hpp"
 #include "ui/qtstrings.hpp"
 
 #include <QApplication>
@@ -103,13 +104,9 @@ QStringList namefilters(const FileDialogRequest& request) {
 }  // namespace
 
 std::optional<std::string> QtDesktop::openfile(const FileDialogRequest& request) {
-    QFileDialog dialog(owner_, qs(request.title), qs(request.initialfolder));
-    dialog.setFileMode(request.acceptnewname ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QStringList filters = namefilters(request);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ss(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    const std::unique_ptr<QFileDialog> dialog = makeopendialog(owner_, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    return ss(QDir::toNativeSeparators(dialog->selectedFiles().first()));
 }
 
 std::optional<SaveChoice> QtDesktop::savefile(const FileDialogRequest& request, std::size_t preselect) {

@@ -539,6 +539,19 @@ TEST(CliBinary, ContactsFromStandardInput) {
     EXPECT_EQ(status, 1);
 }
 
+// An Outlook data file in contacts mode: read through its own reader, and
+// an addressee it knows only by an Exchange name is told, not lost unsaid.
+TEST(CliHarvest, ContactsReadsAnOutlookDataFileAndTellsWhatItLeftOut) {
+    TempFolder dir;
+    const CliRun run = runcli({"-c", "--no-header", "-F", "lines", "-o", dir.file("out.txt"),
+                               std::string(PELLACOT_ARCHIVES) + "/testPST.pst"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string out = readbytes(dir.file("out.txt")).value_or("");
+    for (const char* address : {"kottmann@gmail.com", "lfcnassif@gmail.com", "hong-thai.nguyen@polyspot.com"})
+        EXPECT_NE(out.find(address), std::string::npos) << address;
+    EXPECT_NE(run.err.find("1 addressees were left out"), std::string::npos) << run.err;
+}
+
 namespace {
 
 // Runs a shell command line; gives the exit status (-1 when a signal ended it).

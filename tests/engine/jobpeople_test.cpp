@@ -95,7 +95,7 @@ TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {
     ASSERT_TRUE(result.owner.has_value());
     EXPECT_EQ(result.owner->addresses, Strings{"dana@home.example"});
     EXPECT_EQ(result.owner->source, mail::OwnerSource::sentfolder);
-    EXPECT_EQ(result.owner->folders, Strings{".Sent"}) << "the Maildir folder the messages came from";
+    EXPECT_EQ(result.owner->folders, Strings{"Sent"}) << "the Maildir folder the messages came from";
     ASSERT_TRUE(result.people.has_value());
     EXPECT_EQ(result.people->ownerwrote, 2);
     EXPECT_EQ(result.people->wroteowner, 1);
@@ -105,7 +105,7 @@ TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {
     EXPECT_EQ(result.people->others, 1) << "kim@, in Bob's Cc";
     EXPECT_EQ(
         contactssummary(result, a.request.filter),
-        (Strings{"Owner: dana@home.example (the From of the messages in the folder \".Sent\").",
+        (Strings{"Owner: dana@home.example (the From of the messages in the folder \"Sent\").",
                  "People: kept 3 (2 the owner wrote to, 1 who wrote to the owner); left out 1 of the "
                  "owner's, 1 automatic senders, 2 seen only in list mail, 1 seen only in others' mail."}));
 }

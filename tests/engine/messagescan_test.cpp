@@ -103,5 +103,65 @@ TEST(MessageScan, MemoryUnderWayStaysWithinTheBudgetForAnyNumberOfThreads) {
     }
 }
 
+// Messages with the folders they lie in, every third one read already by
+// its source (as an Outlook archive's items are) and the rest as text.
+class FolderedSource : public mail::MessageSource {
+public:
+    explicit FolderedSource(int count) : count_(count) {}
+    mail::Pulled next() override {
+        mail::Pulled p;
+        if (at_ == count_) return p;
+        const int n = at_++;
+        p.kind = mail::Pulled::Kind::message;
+        folder_ = n % 5 == 0 ? std::string() : "Folder " + std::to_string(n % 4);
+        p.folder = folder_;
+        if (n % 3 == 0) {
+            parsed_.clear();
+            parsed_.addresses.push_back(
+                {"item" + std::to_string(n) + "@example.com", "", "Item", mail::Field::contact});
+            p.parsed = &parsed_;
+            // Text that must not be read for addresses.
+            text_ = "From: wrong@example.com\n\n";
+        } else {
+            text_ = "From: m" + std::to_string(n) + "@example.com\n\n";
+        }
+        p.text = text_;
+        return p;
+    }
+
+private:
+    int count_;
+    int at_ = 0;
+    std::string folder_, text_;
+    mail::MessageAddresses parsed_;
+};
+
+// Each message comes out with its own folder and its own addresses,
+// however the batches are made and reused and whatever the number of
+// threads.
+TEST(MessageScan, EachMessageKeepsItsFolderAndWhatItsSourceReadForIt) {
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        FolderedSource source(500);
+        std::vector<std::pair<std::string, std::string>> got;
+        MessageScanHandlers handlers;
+        handlers.message = [&](const mail::MessageAddresses& found) {
+            got.emplace_back(found.folder, found.addresses.empty() ? "" : found.addresses[0].address);
+            return true;
+        };
+        handlers.batchdone = [](std::int64_t) { return true; };
+        handlers.failure = [](const std::string&) { return false; };
+        MessageScanLimits limits;
+        limits.budget = 4096;
+        ASSERT_EQ(scanmessages(source, mail::ReaderOptions{}, threads, handlers, limits),
+                  MessageScanEnd::endofsource);
+        ASSERT_EQ(got.size(), 500u);
+        for (int n = 0; n < 500; ++n) {
+            EXPECT_EQ(got[n].first, n % 5 == 0 ? "" : "Folder " + std::to_string(n % 4)) << n;
+            EXPECT_EQ(got[n].second, (n % 3 == 0 ? "item" : "m") + std::to_string(n) + "@example.com") << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pellacot

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -26,8 +27,10 @@ const std::string archives = PELLACOT_ARCHIVES;
 // bare).
 using Reading = std::map<std::string, std::set<std::string>>;
 
-Reading readreference(const std::string& file) {
+// The reference of "emlx/1.emlx" is reference/emlx_1.emlx.tsv.
+Reading readreference(std::string file) {
     Reading reading;
+    std::replace(file.begin(), file.end(), '/', '_');
     std::ifstream in(archives + "/reference/" + file + ".tsv");
     EXPECT_TRUE(in) << file;
     std::string line;
@@ -71,8 +74,9 @@ Reading readarchive(const std::string& file) {
     return reading;
 }
 
-// A mail folder read as contacts mode reads it: each message, the deleted
-// ones too, through the message reader.
+// A mailbox read as contacts mode reads it, detected by its content: each
+// message, the deleted ones too, through the message reader unless its
+// source read its addresses itself.
 Reading readmessages(const std::string& file) {
     Reading reading;
     OpenedSource opened = opensource(archives + "/" + file);
@@ -83,6 +87,10 @@ Reading readmessages(const std::string& file) {
     for (Pulled p = opened.source->next(); p.kind != Pulled::Kind::end; p = opened.source->next()) {
         EXPECT_EQ(p.kind, Pulled::Kind::message) << p.error;
         if (p.kind != Pulled::Kind::message) break;
+        if (p.parsed != nullptr) {
+            add(reading, *p.parsed);
+            continue;
+        }
         reader.read(p.text, found);
         add(reading, found);
     }
@@ -142,14 +150,24 @@ TEST_P(RealArchives, FindWhatTheOtherToolsFind) {
     const ArchiveCase& c = GetParam();
     const Reading reference = readreference(c.file);
     ASSERT_EQ(reference.size(), c.addresses);
-    const Reading ours = c.reader == Reader::outlook ? readarchive(c.file) : readmessages(c.file);
-    const Score s = score(reference, ours);
-    EXPECT_GE(s.recall, 0.98) << s.misses;
-    EXPECT_GE(s.precision, 0.95) << s.misses;
-    EXPECT_GE(s.names, 0.95) << s.misses;
-    RecordProperty("recall", std::to_string(s.recall));
-    RecordProperty("precision", std::to_string(s.precision));
-    RecordProperty("names", std::to_string(s.names));
+    // An Outlook archive is read by its own reader and as contacts mode
+    // opens it (by its content, through the mail-source interface): both
+    // must find the same.
+    std::vector<std::pair<const char*, Reading>> readings{{"contacts mode", readmessages(c.file)}};
+    if (c.reader == Reader::outlook) readings.push_back({"archive reader", readarchive(c.file)});
+    for (const auto& [how, ours] : readings) {
+        SCOPED_TRACE(how);
+        const Score s = score(reference, ours);
+        EXPECT_GE(s.recall, 0.98) << s.misses;
+        EXPECT_GE(s.precision, 0.95) << s.misses;
+        EXPECT_GE(s.names, 0.95) << s.misses;
+        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "recall",
+                       std::to_string(s.recall));
+        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "precision",
+                       std::to_string(s.precision));
+        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "names",
+                       std::to_string(s.names));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
@@ -164,7 +182,15 @@ INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
                                            ArchiveCase{"testMSG_att_doc.msg", Reader::outlook, 1},
                                            ArchiveCase{"qwerty_2-with_custom_properties.msg", Reader::outlook,
                                                        2},
-                                           ArchiveCase{"test_Blammo.msg", Reader::outlook, 1}),
+                                           ArchiveCase{"test_Blammo.msg", Reader::outlook, 1},
+                                           ArchiveCase{"test.dbx", Reader::messages, 3},
+                                           ArchiveCase{"emlx/testEMLX.emlx", Reader::messages, 2},
+                                           ArchiveCase{"emlx/114862.emlx", Reader::messages, 1},
+                                           ArchiveCase{"emlx/11507.emlx", Reader::messages, 1},
+                                           ArchiveCase{"emlx/136153.partial.emlx", Reader::messages, 2},
+                                           ArchiveCase{"emlx/207046.partial.emlx", Reader::messages, 2},
+                                           ArchiveCase{"emlx/229417.partial.emlx", Reader::messages, 2},
+                                           ArchiveCase{"emlx/465622.partial.emlx", Reader::messages, 4}),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : std::string(info.param.file))
@@ -172,19 +198,38 @@ INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
                              return name;
                          });
 
+// Apple Mail's Messages folder, picked as a whole: every message of its
+// .emlx and .partial.emlx files, as each file's reading finds them.
+TEST(RealAppleMail, AMessagesFolderReadsAsItsFilesDo) {
+    Reading reference;
+    for (const char* file : {"testEMLX.emlx", "114862.emlx", "11507.emlx", "136153.partial.emlx",
+                             "207046.partial.emlx", "229417.partial.emlx", "465622.partial.emlx"})
+        for (const auto& [address, names] : readreference(std::string("emlx/") + file))
+            reference[address].insert(names.begin(), names.end());
+    const Score s = score(reference, readmessages("emlx"));
+    EXPECT_EQ(s.recall, 1.0) << s.misses;
+    EXPECT_EQ(s.precision, 1.0) << s.misses;
+    EXPECT_EQ(s.names, 1.0) << s.misses;
+}
+
 // test.dbx holds one message and, in its free space, one deleted message
-// that undbx --recover finds; the .dbx reader does not find that one yet.
+// that undbx --recover finds: a chain the program moved as a whole, so that
+// every block names an offset other than its own.
 TEST(RealDbx, ReadsTheMessageOfTheFolder) {
     const Reading ours = readmessages("test.dbx");
     EXPECT_EQ(ours.count("off_1@webstation.com"), 1u);
     EXPECT_EQ(ours.count("tassilo.parseval@post.rwth-aachen.de"), 1u);
 }
 
-TEST(RealDbx, DISABLED_FindsWhatUndbxRecovers) {
-    const Score s = score(readreference("test.dbx"), readmessages("test.dbx"));
-    EXPECT_GE(s.recall, 0.98) << s.misses;
-    EXPECT_GE(s.precision, 0.95) << s.misses;
-    EXPECT_GE(s.names, 0.95) << s.misses;
+// The folder's name, as the file keeps it, goes with each of its messages,
+// the recovered one too.
+TEST(RealDbx, EveryMessageComesWithTheFolderName) {
+    OpenedSource opened = opensource(archives + "/test.dbx");
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    std::vector<std::pair<std::string, bool>> got;
+    for (Pulled p = opened.source->next(); p.kind == Pulled::Kind::message; p = opened.source->next())
+        got.emplace_back(std::string(p.folder), p.recovered);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"test", false}, {"test", true}}));
 }
 
 std::vector<ArchiveItem> readitems(ArchiveSource& source) {

@@ -177,6 +177,42 @@ TEST(DbxSource, RecoversAChainNoTreeEntryReaches) {
     EXPECT_EQ(r.damagedcount, 0);
 }
 
+// When the mail program compacts a folder it copies the blocks it keeps
+// elsewhere, each still naming the offset it was written at, and leaves
+// the old ones in the free space: a chain whose links are all off by one
+// distance. Such a chain is a message when it reads as one; a copy of a
+// message the folder still holds is not delivered again.
+TEST(DbxSource, RecoversMovedChainsOnceAndOnlyWhenTheyReadAsMessages) {
+    const std::vector<DbxMessage> kept = {{messagetext(0, 700)}};
+    const std::vector<DbxMessage> before = {
+        {messagetext(0, 700)}, {messagetext(1, 1500)}, {messagetext(2, 1200)}};
+    const DbxLayout now = makedbx(kept), old = makedbx(before);
+    // The bytes of a message's chain as they stood, block by block.
+    auto span = [](const DbxLayout& layout, std::size_t message) {
+        const auto& blocks = layout.blocks[message];
+        const std::uint32_t first = *std::min_element(blocks.begin(), blocks.end());
+        const std::uint32_t last = *std::max_element(blocks.begin(), blocks.end());
+        return layout.bytes.substr(first, last + testing::dbxblock - first);
+    };
+    std::string bytes = now.bytes;
+    bytes.append(64, '\0');  // the copies stand elsewhere than they were written
+    bytes += span(now, 0);   // the live message, copied
+    bytes += span(old, 1);   // a message since deleted
+    std::string noise = span(old, 2);
+    for (const std::uint32_t block : old.blocks[2])
+        for (std::uint32_t i = 16; i < testing::dbxblock; ++i)
+            noise[block - old.blocks[2].front() + i] = static_cast<char>(i * 37);
+    bytes += noise;  // blocks that hold no message
+    const Read r = readbytes(bytes);
+    ASSERT_EQ(r.texts.size(), 2u);
+    EXPECT_EQ(r.texts[0], kept[0].text);
+    EXPECT_FALSE(r.recovered[0]);
+    EXPECT_EQ(r.texts[1], before[1].text);
+    EXPECT_TRUE(r.recovered[1]);
+    EXPECT_EQ(r.damagedcount, 0);
+    EXPECT_TRUE(r.failures.empty());
+}
+
 // Damage of every kind: the reading ends, counts the damaged messages and
 // still delivers every message the damage did not touch, whole.
 struct Damage {

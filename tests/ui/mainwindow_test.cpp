@@ -278,6 +278,33 @@ TEST_F(MainWindow, MailboxChoice) {
     EXPECT_EQ(readbytes(dir.file("dbx.his")), dir.file("a.dbx") + "\r\n" + dir.file("b.dbx") + "\r\n");
 }
 
+// The byte scan reads .dbx files or any file; contacts mode offers the mail
+// files it reads first, and takes a folder (a store, a profile, a Maildir).
+TEST_F(MainWindow, MailboxChoiceOffersWhatTheModeReads) {
+    action("DBXBrowseMI")->trigger();
+    action("ContactsMI")->trigger();
+    action("DBXBrowseMI")->trigger();
+    ASSERT_EQ(desktop.filerequests.size(), 2u);
+    const FileDialogRequest& bytes = desktop.filerequests[0];
+    const FileDialogRequest& contacts = desktop.filerequests[1];
+    EXPECT_EQ(bytes.filters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Outlook Express archive files (*.dbx)", "*.dbx"}, {"All files (*.*)", "*"}}));
+    EXPECT_FALSE(bytes.acceptfolder);
+    ASSERT_EQ(contacts.filters.size(), 3u);
+    for (const char* name :
+         {"a.dbx", "b.pst", "c.OST", "d.mbox", "e.mbx", "f.eml", "g.emlx", "h.msg", "Inbox"})
+        EXPECT_TRUE(matchesfilepatterns(name, contacts.filters[0].second)) << name;
+    EXPECT_FALSE(matchesfilepatterns("Inbox.msf", contacts.filters[0].second));
+    EXPECT_EQ(contacts.filters[1], bytes.filters[0]);
+    EXPECT_EQ(contacts.filters[2], bytes.filters[1]);
+    EXPECT_TRUE(contacts.acceptfolder);
+
+    desktop.files.push_back(dir.path());
+    action("DBXBrowseMI")->trigger();
+    EXPECT_EQ(text("DBXE"), dir.path());
+}
+
 TEST_F(MainWindow, FirstShowVisitsEveryPageAndReturns) {
     int visits = 0;
     auto* pages = control<QTabWidget>("PageControl1");
