@@ -1,5 +1,7 @@
 #include "mail/msgsource.hpp"
 
+#include "common/readfile.hpp"
+#include "mail/libyalerror.hpp"
 #include "mail/mapiaddress.hpp"
 #include "mail/messagereader.hpp"
 
@@ -21,36 +23,8 @@ namespace {
 // damage, and is not read.
 constexpr std::uint32_t maxstream = 64u << 20;
 
-class Error {
-public:
-    Error() = default;
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    ~Error() { reset(); }
-    libolecf_error_t** out() {
-        reset();
-        return &error_;
-    }
-    void reset() {
-        if (error_ != nullptr) libolecf_error_free(&error_);
-    }
-    std::string text() const {
-        if (error_ == nullptr) return "unknown error";
-        char buffer[2048] = {};
-        if (libolecf_error_backtrace_sprint(error_, buffer, sizeof buffer) <= 0 &&
-            libolecf_error_sprint(error_, buffer, sizeof buffer) <= 0)
-            return "unknown error";
-        std::string line(buffer);
-        line = line.substr(0, line.find('\n'));
-        if (const auto colon = line.find(": "); colon != std::string::npos && line.find(' ') > colon)
-            line.erase(0, colon + 2);
-        while (!line.empty() && (line.back() == '.' || line.back() == ' ')) line.pop_back();
-        return line;
-    }
-
-private:
-    libolecf_error_t* error_ = nullptr;
-};
+using Error = LibraryError<libolecf_error_t, libolecf_error_free, libolecf_error_backtrace_sprint,
+                           libolecf_error_sprint>;
 
 struct ItemFree {
     void operator()(libolecf_item_t* item) const { libolecf_item_free(&item, nullptr); }
@@ -247,19 +221,22 @@ bool MsgSource::signature(std::string_view head) {
 std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string& why) {
     auto impl = std::make_unique<Impl>();
     impl->name = path;
-    std::error_code failed;
-    const auto size = std::filesystem::file_size(path, failed);
-    if (!failed) {
-        char head[76];
-        std::size_t got = 0;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            got = std::fread(head, 1, sizeof head, f);
-            std::fclose(f);
-        }
-        if (const std::string damage = checkheader(std::string_view(head, got), size); !damage.empty()) {
-            why = "Cannot read " + path + " as an Outlook message: " + damage;
-            return nullptr;
-        }
+    // The header is checked first: libolecf trusts the sizes it gives.
+    ReadFile file(path);
+    if (!file.isopen()) {
+        why = "Cannot read " + path + " as an Outlook message: " + file.error();
+        return nullptr;
+    }
+    const std::int64_t size = file.size();
+    char head[76];
+    std::size_t got = 0;
+    for (long n; got < sizeof head && (n = file.read(head + got, sizeof head - got)) > 0;)
+        got += static_cast<std::size_t>(n);
+    file.close();
+    if (const std::string damage = checkheader(std::string_view(head, got), static_cast<std::uint64_t>(size));
+        !damage.empty()) {
+        why = "Cannot read " + path + " as an Outlook message: " + damage;
+        return nullptr;
     }
     Error error;
     if (libolecf_file_initialize(&impl->file, error.out()) != 1 ||
@@ -270,7 +247,7 @@ std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string&
     }
     if (why = impl->read(); !why.empty()) return nullptr;
     std::unique_ptr<MsgSource> source(new MsgSource(std::move(impl)));
-    source->total_ = failed ? 0 : static_cast<std::int64_t>(size);
+    source->total_ = size;
     return source;
 }
 

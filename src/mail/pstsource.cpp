@@ -1,5 +1,6 @@
 #include "mail/pstsource.hpp"
 
+#include "mail/libyalerror.hpp"
 #include "mail/mapiaddress.hpp"
 #include "mail/messagereader.hpp"
 
@@ -49,38 +50,8 @@ constexpr std::uint32_t contactaddresses[] = {0x8083, 0x8093, 0x80a3};
 // Deeper folder trees come only from damage or a crafted file.
 constexpr std::size_t maxdepth = 256;
 
-class Error {
-public:
-    Error() = default;
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    ~Error() { reset(); }
-    libpff_error_t** out() {
-        reset();
-        return &error_;
-    }
-    void reset() {
-        if (error_ != nullptr) libpff_error_free(&error_);
-    }
-    // The innermost message, which says what was wrong with the file, without
-    // the name of the function that found it.
-    std::string text() const {
-        if (error_ == nullptr) return "unknown error";
-        char buffer[2048] = {};
-        if (libpff_error_backtrace_sprint(error_, buffer, sizeof buffer) <= 0 &&
-            libpff_error_sprint(error_, buffer, sizeof buffer) <= 0)
-            return "unknown error";
-        std::string line(buffer);
-        line = line.substr(0, line.find('\n'));
-        if (const auto colon = line.find(": "); colon != std::string::npos && line.find(' ') > colon)
-            line.erase(0, colon + 2);
-        while (!line.empty() && (line.back() == '.' || line.back() == ' ')) line.pop_back();
-        return line;
-    }
-
-private:
-    libpff_error_t* error_ = nullptr;
-};
+using Error =
+    LibraryError<libpff_error_t, libpff_error_free, libpff_error_backtrace_sprint, libpff_error_sprint>;
 
 struct ItemFree {
     void operator()(libpff_item_t* item) const { libpff_item_free(&item, nullptr); }
