@@ -1,6 +1,6 @@
 #include "mail/dbxfolders.hpp"
 
-#include "mail/mapiaddress.hpp"
+#include "common/charsets.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -36,26 +36,7 @@ std::uint32_t word(const char* p) {
            (std::uint32_t(b[3]) << 24);
 }
 
-bool isutf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80             ? 1
-                              : (c & 0xE0) == 0xC0 ? 2
-                              : (c & 0xF0) == 0xE0 ? 3
-                              : (c & 0xF8) == 0xF0 ? 4
-                                                   : 0;
-        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
-std::string totext(std::string_view bytes) {
-    return isutf8(bytes) ? std::string(bytes) : codepagetoutf8(bytes, 1252);
-}
+std::string totext(std::string_view bytes) { return repairutf8(bytes); }
 
 class Reader {
 public:

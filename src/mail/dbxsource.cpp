@@ -1,8 +1,8 @@
 #include "mail/dbxsource.hpp"
 
+#include "common/charsets.hpp"
 #include "mail/container.hpp"
 #include "mail/headerfields.hpp"
-#include "mail/mapiaddress.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -79,23 +79,6 @@ std::uint64_t sameness(std::string_view text) {
     return std::hash<std::string_view>{}(text.substr(0, std::min(header, samebytes)));
 }
 
-bool isutf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80             ? 1
-                              : (c & 0xE0) == 0xC0 ? 2
-                              : (c & 0xF0) == 0xE0 ? 3
-                              : (c & 0xF8) == 0xF0 ? 4
-                                                   : 0;
-        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 DbxSource::DbxSource(std::unique_ptr<ByteFile> file, const SourceOptions& options, std::string name)
@@ -149,7 +132,7 @@ void DbxSource::start() {
         if (const char* n = meta_.view(fileinfoat + foldernameat, most)) {
             const std::string_view name(n, strnlen(n, most));
             // Written in the Windows code page of its machine.
-            folder_ = isutf8(name) ? std::string(name) : codepagetoutf8(name, 1252);
+            folder_ = repairutf8(name);
         }
     }
     phase_ = Phase::tree;
