@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace pellacot;
+using pellacotfuzz::Reader;
 
 namespace {
 
@@ -49,21 +50,6 @@ std::vector<mail::DbxFolder> readlist(const std::string& bytes, bool& ok) {
     }
     return folders;
 }
-
-struct Reader {
-    const std::uint8_t* p;
-    std::size_t n;
-    std::uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    std::uint32_t word() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t(byte()) << (8 * i);
-        return v;
-    }
-};
 
 void structured(Reader in) {
     const std::size_t count = in.byte() % 40;

@@ -29,6 +29,7 @@
 #include <vector>
 
 using namespace pellacot;
+using pellacotfuzz::Reader;
 
 namespace {
 
@@ -103,21 +104,6 @@ std::vector<std::string> readbytes(const std::string& bytes, bool msg, bool reco
     FUZZ_CHECK(source->total() == static_cast<std::int64_t>(bytes.size()), "total is not the size");
     return readall(*source, bytes.size(), name);
 }
-
-struct Reader {
-    const std::uint8_t* p;
-    std::size_t n;
-    std::uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    std::uint32_t word() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t(byte()) << (8 * i);
-        return v;
-    }
-};
 
 void damaged(Reader in, bool recover) {
     const std::size_t which = in.byte() % archives.size();
