@@ -85,6 +85,9 @@ class Packages(unittest.TestCase):
         names = depends(self.field("pellacot-cli", "Depends"))
         self.assertIn("libc6", names)
         self.assertTrue(any(name.startswith("libgmime-3.0") for name in names), names)
+        # The Outlook readers' libraries (.pst/.ost, .msg).
+        for library in ("libpff", "libolecf"):
+            self.assertTrue(any(name.startswith(library) for name in names), (library, names))
         desktop = [name for name in names if DESKTOP_LIBRARIES.match(name)]
         self.assertEqual(desktop, [], "pellacot-cli would pull in a desktop")
         self.assertNotIn("pellacot", names)
