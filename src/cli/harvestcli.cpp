@@ -253,10 +253,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
     if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
     if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
-    if (result.unresolved > 0)
-        say(err, std::to_string(result.unresolved) +
-                     " addressees were left out: the mail folder knows them only by an Exchange name, "
-                     "with no e-mail address");
+    if (result.unresolved > 0) say(err, runmessages::unresolved(result.unresolved));
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

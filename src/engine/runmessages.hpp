@@ -57,6 +57,12 @@ inline std::string temporaryunwritable(std::string_view temporary) {
     return joined("Error: Unable to write to temp-file: ", temporary,
                   "... probably out of diskspace or read-only folder.");
 }
+// How many addressees an Outlook archive knew only by an Exchange name: told
+// after the run.
+inline std::string unresolved(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " addressee was" : " addressees were") +
+           " left out: the mail folder knows them only by an Exchange name, with no e-mail address";
+}
 // How many files of a mail folder were passed over: told after the run.
 inline std::string skippedfiles(std::int64_t count) {
     return std::to_string(count) +

@@ -549,7 +549,7 @@ TEST(CliHarvest, ContactsReadsAnOutlookDataFileAndTellsWhatItLeftOut) {
     const std::string out = readbytes(dir.file("out.txt")).value_or("");
     for (const char* address : {"kottmann@gmail.com", "lfcnassif@gmail.com", "hong-thai.nguyen@polyspot.com"})
         EXPECT_NE(out.find(address), std::string::npos) << address;
-    EXPECT_NE(run.err.find("1 addressees were left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1 addressee was left out"), std::string::npos) << run.err;
 }
 
 namespace {
