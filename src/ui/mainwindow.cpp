@@ -11,6 +11,7 @@
 #include "ui/mycustomhistory.hpp"
 #include "ui/qtstrings.hpp"
 #include "ui/resultlists.hpp"
+#include "ui/runmode.hpp"
 #include "ui/sepdialog.hpp"
 #include "ui/statustext.hpp"
 #include "ui/windowplacement.hpp"
@@ -94,13 +95,23 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
 
 TmainF::~TmainF() { realdesktop_.setonfatal({}); }
 
+// The frame is the window manager's: it is known only once the window is
+// shown and framed, which may come after the first showing. So the window is
+// placed again whenever its frame differs from the one it was placed with
+// (event()); a window the user moves keeps its frame and stays where it is put.
 void TmainF::placeonscreen() {
     const QScreen* screen = QGuiApplication::screenAt(designedgeometry.topLeft());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    const Placement placement =
-        screen != nullptr ? fitonscreen(designedgeometry, designedminimum, screen->availableGeometry(), frame)
-                          : Placement{designedgeometry, designedminimum};
+    placedframe_ = frame;
+    QSize content(0, 0);
+    if (centralWidget() != nullptr) {
+        // The pages at their least, with the menu and status bars around them.
+        content = minimumSizeHint().expandedTo(QSize(0, 0));
+    }
+    const Placement placement = screen != nullptr ? fitonscreen(designedgeometry, designedminimum,
+                                                                screen->availableGeometry(), frame, content)
+                                                  : Placement{designedgeometry, designedminimum};
     setMinimumSize(placement.minimum);
     move(placement.geometry.topLeft());
     resize(placement.geometry.size());
@@ -304,6 +315,14 @@ void TmainF::closewithoutsaving() {
     close();
 }
 
+// Which run the next Run makes, in the title and on the Output page, so a
+// run that reads messages never comes as a surprise.
+void TmainF::showmode() {
+    const RunMode mode = runmode(more_.contacts, more_.people);
+    setWindowTitle(qs(modetitle(mode)));
+    results_->setmode(qs(modeline(mode)));
+}
+
 void TmainF::HelpClick() { desktop_.showplain(contexthelp::dbxfile); }
 void TmainF::Whatsthis2Click() { desktop_.showplain(contexthelp::outputfile); }
 
@@ -321,6 +340,9 @@ bool TmainF::event(QEvent* e) {
         displayhint(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !firstshow_ &&
+        windowHandle() != nullptr && windowHandle()->frameMargins() != placedframe_)
+        placeonscreen();
     return QMainWindow::event(e);
 }
 
@@ -416,6 +438,11 @@ QString TmainF::quickhelptext() {
         "- You can use the right mouse button on some items to find more.",
         "- Please check other help info for more in depth help.",
         QString("- For still more info on this and other software fly to our site ") + websiteaddress,
+        "",
+        "- Options > Contacts: the run reads each message's From, To and Cc lines and lists every address "
+        "with its name (File > Export found as... writes them for an address book); off, it takes every "
+        "<address> in the file. People only: just those the archive's owner writes to or hears from. The "
+        "title bar and the Output page show the mode.",
     };
     return lines.join("\n\r");
 }

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 #include <optional>
@@ -73,6 +74,8 @@ public:
     void setprogress(std::int64_t position) override;
     void found(const std::string& address, const std::string& name) override;
     void excluded(const std::string& entry) override;
+    // How the found list shows an address the messages gave a name: "Name <address>".
+    static std::string foundentry(const std::string& address, const std::string& name);
     void pump() override;
     std::string currentoutputpath() override;
 
@@ -85,6 +88,7 @@ protected:
 
 private:
     void buildinputpage();
+    void showmode();
     void buildmenus();
     void buildhistories();
     void placeonscreen();
@@ -153,6 +157,7 @@ private:
     // What the last run knew of each address it kept (names, messages, dates).
     std::vector<Contact> lastcontacts_;
     bool firstshow_ = true;
+    QMargins placedframe_;  // the frame the window was last placed with
     bool closeafterrun_ = false;
     bool skipclosingsteps_ = false;
     int pumpcalls_ = 0;

@@ -26,6 +26,7 @@ void TmainF::ContactsMIClick() {
     BodiesMI->setEnabled(more_.contacts);
     PeopleMI->setEnabled(more_.contacts);
     OwnerMI->setEnabled(more_.contacts);
+    showmode();
     setstatus(more_.contacts ? "Contacts: the next run reads the messages' From, To and Cc lines, with names"
                              : "The next run takes every <address> in the file");
     savemore();
@@ -61,6 +62,7 @@ void TmainF::rememberknownbook() {
 
 void TmainF::PeopleMIClick() {
     more_.people = PeopleMI->isChecked();
+    showmode();
     setstatus(more_.people ? "People: the next run keeps those the owner wrote to and who wrote to the owner"
                            : "Contacts: the next run keeps everyone the messages name");
     savemore();

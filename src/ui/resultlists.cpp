@@ -76,6 +76,9 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     buttons->addStretch(1);
     buttons->addWidget(ClearoutputB);
     page->addLayout(buttons, 0, 0, 1, 2);
+    ModeL = named(new QLabel(this), "ModeL");
+    ModeL->setWordWrap(true);
+    page->addWidget(ModeL, 1, 0, 1, 2);
 
     FoundL = named(new DoubleClickLabel("Found (added to output-file)", this, [this] { FoundLDblClick(); }),
                    "FoundL");
@@ -90,14 +93,14 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     excludedLB->setAccessibleName("Excluded");
     Label2->setBuddy(excludedLB);
     // One line of text per entry: the lists need not measure every row after
-    // a batch of additions. Long lists are laid out in batches between
-    // events, so that a growing list does not hold up the window during a
-    // run. All rows take the first row's width, so an entry that is cut
-    // shows its whole text as a tooltip.
+    // a batch of additions, so laying out even a long list in one pass is
+    // cheap. (Laid out in batches instead, a list that grows at every flush
+    // of a run starts its layout over each time, never finishes it, and
+    // stays blank until the run ends.) All rows take the first row's width,
+    // so an entry that is cut shows its whole text as a tooltip.
     for (QListWidget* list : {foundLB, excludedLB}) {
         list->setUniformItemSizes(true);
-        list->setLayoutMode(QListView::Batched);
-        list->setBatchSize(2000);
+        list->setLayoutMode(QListView::SinglePass);
         list->setItemDelegate(new WholeTextTooltips(list));
     }
     addanywayB = named(new QPushButton("&Add anyway", this), "addanywayB");
@@ -105,14 +108,14 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     outputPB->setRange(0, 100);
     outputPB->setValue(0);
 
-    page->addWidget(FoundL, 1, 0);
-    page->addWidget(foundLB, 2, 0, 2, 1);
-    page->addWidget(Label2, 1, 1);
-    page->addWidget(excludedLB, 2, 1);
-    page->addWidget(addanywayB, 3, 1, Qt::AlignLeft);
-    page->addWidget(outputPB, 4, 0, 1, 2);
+    page->addWidget(FoundL, 2, 0);
+    page->addWidget(foundLB, 3, 0, 2, 1);
+    page->addWidget(Label2, 2, 1);
+    page->addWidget(excludedLB, 3, 1);
+    page->addWidget(addanywayB, 4, 1, Qt::AlignLeft);
+    page->addWidget(outputPB, 5, 0, 1, 2);
     page->setColumnStretch(1, 1);
-    page->setRowStretch(2, 1);
+    page->setRowStretch(3, 1);
 
     CancelB->setEnabled(false);
     sortB->setEnabled(false);
@@ -139,6 +142,8 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
 
 void ResultLists::Whatsthis1Click() { desktop_.showplain(contexthelp::addanyway); }
 void ResultLists::Whatsthis10Click() { desktop_.showplain(contexthelp::outputpage); }
+
+void ResultLists::setmode(const QString& text) { ModeL->setText(text); }
 
 void ResultLists::setbuttons(RunButtons state) {
     const bool scanning = state == RunButtons::scanning;
@@ -180,6 +185,20 @@ void ResultLists::flush() {
     }
     if (!pendingexcluded_.isEmpty()) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
     showprogress();
+}
+
+void ResultLists::renamefound(const std::unordered_map<std::string, std::string>& shown) {
+    flush();
+    for (int i = 0; i < foundLB->count(); ++i) {
+        QListWidgetItem* item = foundLB->item(i);
+        const QString address = addressof(item);
+        const auto at = shown.find(ss(address));
+        if (at == shown.end()) continue;
+        const QString text = qs(at->second);
+        if (text == item->text()) continue;
+        item->setText(text);
+        item->setData(addressrole, text == address ? QVariant() : QVariant(address));
+    }
 }
 
 void ResultLists::found(const std::string& address, const std::string& shown) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     void excluded(const std::string& entry);
     // Puts the waiting entries into the lists and the bar at its position.
     void flush();
+    // Shows each found entry whose address is a key as the text it maps to.
+    void renamefound(const std::unordered_map<std::string, std::string>& shown);
+
+    // The line that says which kind of run Run makes.
+    void setmode(const QString& text);
 
     // The addresses of the found list, in the order shown.
     std::vector<std::string> foundaddresses() const;
@@ -82,6 +88,7 @@ private:
     QPushButton* CancelB;
     QPushButton* sortB;
     QPushButton* ClearoutputB;
+    QLabel* ModeL;
     QLabel* FoundL;
     QListWidget* foundLB;
     QLabel* Label2;

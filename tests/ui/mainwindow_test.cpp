@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 using namespace pellacot;
 using namespace pellacot::testing;
@@ -245,8 +246,12 @@ TEST_F(MainWindow, QuickHelpLinesJoinedByLineFeedCarriageReturn) {
     EXPECT_EQ(text.find("- In the menu choose \"file\", then \"DBX\" and browse"), 0u);
     EXPECT_NE(text.find("an output-file!\n\r\n\r- Watch the status bar"), std::string::npos);
     EXPECT_NE(text.find("hit the \"run\" button... ."), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - std::string(websiteaddress).size()), websiteaddress);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 7);
+    EXPECT_NE(text.find(std::string("fly to our site ") + websiteaddress + "\n\r\n\r"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 9);
+    // After the eight lines: what the modes of the Options menu do.
+    const std::string modes = text.substr(text.rfind('\r') + 1);
+    for (const char* said : {"Options > Contacts", "every <address>", "People only", "owner"})
+        EXPECT_NE(modes.find(said), std::string::npos) << said;
 }
 
 TEST_F(MainWindow, HelpAndWebsiteGoToTheShell) {
@@ -258,6 +263,38 @@ TEST_F(MainWindow, HelpAndWebsiteGoToTheShell) {
     dir.write("pellacot.html", "<html></html>");
     action("Contents1")->trigger();
     EXPECT_EQ(desktop.opened[2], dir.file("pellacot.html"));
+}
+
+// Without a program to open files and web addresses (no launcher, common
+// on Linux), each request says so in a box that gives the full path or the
+// address, so the user can open it themselves; with one, no box appears.
+TEST_F(MainWindow, WhatNothingCanOpenIsToldWithWhereItIs) {
+    const std::string manual = (std::filesystem::current_path() / "pellacot.html").string();
+    const std::string output = text("outputE");
+    ASSERT_FALSE(output.empty());
+    struct Case {
+        std::function<void()> ask;
+        std::string where;
+    } const cases[] = {
+        {[&] { action("Contents1")->trigger(); }, manual},
+        {[&] { action("Gotowebsite1")->trigger(); }, websiteaddress},
+        {[&] { QTest::mouseDClick(control("FoundL"), Qt::LeftButton); }, output},
+    };
+    for (const bool launches : {true, false}) {
+        for (const Case& c : cases) {
+            desktop.launches = launches;
+            desktop.boxes.clear();
+            c.ask();
+            if (launches) {
+                EXPECT_TRUE(desktop.boxes.empty()) << c.where;
+                continue;
+            }
+            ASSERT_EQ(desktop.boxes.size(), 1u) << c.where;
+            EXPECT_EQ(desktop.boxes[0].buttons, Buttons::ok);
+            EXPECT_NE(desktop.boxes[0].text.find("You can open it yourself"), std::string::npos);
+            EXPECT_NE(desktop.boxes[0].text.find(c.where), std::string::npos) << desktop.boxes[0].text;
+        }
+    }
 }
 
 TEST_F(MainWindow, MailboxChoice) {
@@ -312,6 +349,11 @@ TEST_F(MainWindow, AboutBox) {
     EXPECT_TRUE(memo->isReadOnly());
     const QString lines = memo->toPlainText();
     EXPECT_TRUE(lines.contains(qs(dir.file("pellacot.ini"))));
+    // Everything it writes, the modes, and the licence the program ships with.
+    for (const char* said : {"autoremove.tmp", "the files you export", "Modes (Options menu)",
+                             "contacts:", "people", "GPL-3.0-or-later"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(said))) << said;
+    EXPECT_FALSE(lines.contains("MIT"));
 
     // Escape from the memo ends the dialog; a second showing has the same lines.
     about->show();

@@ -102,6 +102,67 @@ TEST_F(WindowContacts, ExportWritesTheFoundListInTheChosenFormat) {
     EXPECT_FALSE(action("ExportMI")->isEnabled());
 }
 
+// Which kind of run Run makes shows in the title and on the Output page,
+// as the options are switched and after a restart.
+TEST_F(WindowContacts, TheModeShowsInTheTitleAndOnTheOutputPage) {
+    const auto modeline = [&] { return ss(control<QLabel>("ModeL")->text()); };
+    EXPECT_EQ(ss(window->windowTitle()), "Pellacot");
+    EXPECT_EQ(modeline().find("Mode: byte scan"), 0u) << modeline();
+    struct Step {
+        const char* option;
+        std::string title;
+        std::string line;
+    } const steps[] = {
+        {"ContactsMI", "Pellacot \u2014 contacts", "Mode: contacts"},
+        {"PeopleMI", "Pellacot \u2014 people", "Mode: people"},
+        {"ContactsMI", "Pellacot", "Mode: byte scan"},  // people counts only while messages are read
+        {"ContactsMI", "Pellacot \u2014 people", "Mode: people"},
+    };
+    for (const Step& step : steps) {
+        action(step.option)->trigger();
+        EXPECT_EQ(ss(window->windowTitle()), step.title) << step.option;
+        EXPECT_EQ(modeline().find(step.line), 0u) << modeline();
+    }
+    window->close();
+    reopen();
+    EXPECT_EQ(ss(window->windowTitle()), "Pellacot \u2014 people");
+    EXPECT_EQ(modeline().find("Mode: people"), 0u) << modeline();
+}
+
+// The list shows each address as the export writes it: the name the run
+// chose in the end (the one its owner gives in From), not the first one
+// seen (what someone else called them in To).
+TEST_F(WindowContacts, TheListShowsTheNamesTheExportWrites) {
+    const std::string twonames =
+        "From a@b Mon Jan  6 10:00:00 2003\n"
+        "From: ann@example.org\n"
+        "To: \"Johnny\" <john@example.org>\n"
+        "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+        "\n"
+        "text\n"
+        "\n"
+        "From a@b Tue Jan  7 10:00:00 2003\n"
+        "From: \"John Doe\" <john@example.org>\n"
+        "To: ann@example.org\n"
+        "Date: Tue, 7 Jan 2003 10:00:00 +0000\n"
+        "\n"
+        "text\n";
+    action("ContactsMI")->trigger();
+    run(twonames);
+    EXPECT_EQ(texts(list("foundLB")),
+              (std::vector<std::string>{"ann@example.org", "John Doe <john@example.org>"}));
+
+    const auto formats = exportformats();
+    const auto mutt = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), ExportFormat::mutt) -
+                                               formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("aliases.txt"), mutt});
+    action("ExportMI")->trigger();
+    const auto aliases = readbytes(dir.file("aliases.txt"));
+    ASSERT_TRUE(aliases.has_value());
+    EXPECT_NE(aliases->find("\"John Doe\" <john@example.org>"), std::string::npos) << *aliases;
+    EXPECT_EQ(aliases->find("Johnny"), std::string::npos) << *aliases;
+}
+
 // The window's run and its export meet the same refusals as every run: a file
 // written into the mail folder being read would destroy or add to the user's
 // messages. Each refusal is shown in its box and nothing is written.
@@ -248,7 +309,8 @@ TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
     ASSERT_EQ(desktop.inputrequests.size(), 1u);
     ASSERT_FALSE(desktop.boxes.empty());
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
-    EXPECT_EQ(desktop.boxes.back().text, "\"dana\" is not an e-mail address. The owner's addresses are as they were.");
+    EXPECT_EQ(desktop.boxes.back().text,
+              "\"dana\" is not an e-mail address. The owner's addresses are as they were.");
     EXPECT_EQ(settingsfile().find("[People]"), std::string::npos) << settingsfile();
 
     desktop.inputs.push_back(std::string("Dana@Home.example"));
@@ -262,11 +324,12 @@ TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
     EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
               std::optional<std::string>("E-mail Address\r\nbob@example.org\r\n"));
     EXPECT_EQ(status().substr(0, 19), "End of searching! I") << "the run's own status first";
-    EXPECT_NE(status().find(". Found 1 addresses. Open output file to check results. Owner: dana@home.example "
-                            "(given). People: kept 1 (1 the owner wrote to, 0 who wrote to the owner); left out 1 "
-                            "of the owner's, 1 automatic senders, 0 seen only in list mail, 0 seen only in others' "
-                            "mail."),
-              std::string::npos)
+    EXPECT_NE(
+        status().find(". Found 1 addresses. Open output file to check results. Owner: dana@home.example "
+                      "(given). People: kept 1 (1 the owner wrote to, 0 who wrote to the owner); left out 1 "
+                      "of the owner's, 1 automatic senders, 0 seen only in list mail, 0 seen only in others' "
+                      "mail."),
+        std::string::npos)
         << status();
 
     // Remembered: after a restart the preset of the box is what was kept.
