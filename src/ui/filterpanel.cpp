@@ -48,6 +48,8 @@ FilterPanel::FilterPanel(Desktop& desktop, std::function<std::string()> filterfo
     FilteritemsCB = named(new QCheckBox("Specific items", Panel1), "FilteritemsCB");
     filteritemtoaddE = named(new QLineEdit(Panel1), "filteritemtoaddE");
     filteritemtoaddE->setAccessibleName("Specific item to add");
+    // Room for an item such as "postmaster@" however small the window gets.
+    filteritemtoaddE->setMinimumWidth(filteritemtoaddE->fontMetrics().averageCharWidth() * 14);
     addfilteritemB = named(new QPushButton("Add", Panel1), "addfilteritemB");
     RemoveB = named(new QPushButton("Remove", Panel1), "RemoveB");
     filteritemsLB = named(new QListWidget(Panel1), "filteritemsLB");

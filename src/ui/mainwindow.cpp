@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -66,13 +67,21 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     setWindowIcon(applicationicon());
     placeonscreen();
 
-    auto* central = new QWidget(this);
-    auto* centrallayout = new QVBoxLayout(central);
+    // The pages never get less room than their controls need: on a screen
+    // too small for them (a scaled desktop) the pages scroll instead of
+    // squeezing the controls over one another, and the window, status bar
+    // included, still fits on the screen.
+    pagearea_ = new QWidget;
+    auto* centrallayout = new QVBoxLayout(pagearea_);
     centrallayout->setContentsMargins(8, 16, 20, 10);
-    PageControl1 = named(new QTabWidget(central), "PageControl1");
+    PageControl1 = named(new QTabWidget(pagearea_), "PageControl1");
     PageControl1->setFont(QFont("Arial", 8));
     centrallayout->addWidget(PageControl1);
-    setCentralWidget(central);
+    auto* scroller = named(new QScrollArea(this), "PagesScroll");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(pagearea_);
+    setCentralWidget(scroller);
 
     Stb1 = new StatusText(this);
     statusBar()->addWidget(Stb1, 1);
@@ -366,7 +375,7 @@ void TmainF::FormKeyPress(char& key) {
 // here too, as their widgets pass them on.
 void TmainF::mousePressEvent(QMouseEvent* e) {
     QWidget* under = childAt(e->position().toPoint());
-    if (under == nullptr || under == centralWidget()) FormClick();
+    if (under == nullptr || under == pagearea_ || under == centralWidget()) FormClick();
     QMainWindow::mousePressEvent(e);
 }
 

@@ -157,7 +157,9 @@ private:
     // What the last run knew of each address it kept (names, messages, dates).
     std::vector<Contact> lastcontacts_;
     bool firstshow_ = true;
-    QMargins placedframe_;  // the frame the window was last placed with
+    QMargins placedframe_;
+    QWidget* pagearea_ = nullptr;  // the margins around the pages, inside the scroll area  // the frame the
+                                   // window was last placed with
     bool closeafterrun_ = false;
     bool skipclosingsteps_ = false;
     int pumpcalls_ = 0;

@@ -59,7 +59,9 @@ TEST(WindowOnAFramedScreen, TheFrameLiesOnTheScreenAndNoControlIsCut) {
 
     const QRect available = window.screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window.frameGeometry()))
-        << "frame " << describe(window.frameGeometry()) << " on " << describe(available);
+        << "frame " << describe(window.frameGeometry()) << " (window " << describe(window.geometry())
+        << ", needs at least " << window.minimumSizeHint().width() << "x" << window.minimumSizeHint().height()
+        << ") on " << describe(available);
     const QStatusBar* bar = window.statusBar();
     EXPECT_TRUE(window.rect().contains(QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size())))
         << "status bar cut off";
