@@ -97,6 +97,7 @@ void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
 // The found list as contacts, in the order it shows: what the run knew of
 // each address, and an address added later (Add anyway) on its own.
 std::vector<Contact> TmainF::foundcontacts() const {
+    if (results_->showingcontacts()) return results_->showncontacts();
     std::unordered_map<std::string, const Contact*> known;
     for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
     std::vector<Contact> contacts;

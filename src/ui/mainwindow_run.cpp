@@ -45,6 +45,7 @@ void TmainF::RunBClick() {
         results_->renamefound(shown);
     }
     keepfoundcontacts(std::move(result.contacts));
+    if (request.contacts && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
     // What reading the messages decided beyond the list (whose archive it
     // was, whom people mode and the filter left out), after the run's own
     // status.

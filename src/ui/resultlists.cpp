@@ -3,17 +3,26 @@
 #include "common/desktop.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
+#include "ui/contactsmodel.hpp"
 #include "ui/contexthelp.hpp"
 #include "ui/helpmenu.hpp"
 #include "ui/itemtooltips.hpp"
 #include "ui/qtstrings.hpp"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -103,6 +112,44 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
         list->setLayoutMode(QListView::SinglePass);
         list->setItemDelegate(new WholeTextTooltips(list));
     }
+    FoundContacts = named(new QWidget(this), "FoundContacts");
+    auto* contactsside = new QVBoxLayout(FoundContacts);
+    contactsside->setContentsMargins(0, 0, 0, 0);
+    contactsfilterE = named(new QLineEdit(FoundContacts), "contactsfilterE");
+    contactsfilterE->setPlaceholderText("Filter by name or address");
+    contactsfilterE->setAccessibleName("Filter the found contacts");
+    contactsfilterE->setClearButtonEnabled(true);
+    foundTV = named(new QTableView(FoundContacts), "foundTV");
+    foundTV->setAccessibleName("Found contacts");
+    contacts_ = new ContactsModel(this);
+    contactsview_ = new ContactsView(contacts_, this);
+    foundTV->setModel(contactsview_);
+    foundTV->setSortingEnabled(true);
+    foundTV->sortByColumn(-1, Qt::AscendingOrder);  // in the order found until a header is clicked
+    foundTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    foundTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    foundTV->verticalHeader()->setVisible(false);
+    foundTV->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    foundTV->horizontalHeader()->setStretchLastSection(true);
+    foundTV->setWordWrap(false);
+    foundTV->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyA = named(new QAction("&Copy", foundTV), "copycontactsA");
+    copyA->setShortcut(QKeySequence::Copy);
+    copyA->setShortcutContext(Qt::WidgetShortcut);
+    auto* removeA = named(new QAction("&Remove selected", foundTV), "removecontactsA");
+    removeA->setShortcut(QKeySequence::Delete);
+    removeA->setShortcutContext(Qt::WidgetShortcut);
+    foundTV->addAction(copyA);
+    foundTV->addAction(removeA);
+    contactsside->addWidget(contactsfilterE);
+    contactsside->addWidget(foundTV, 1);
+    FoundContacts->hide();
+    // The view copies only its current cell on Ctrl+C by itself: the key goes to the rows' copy.
+    foundTV->installEventFilter(this);
+    connect(contactsfilterE, &QLineEdit::textChanged, contactsview_, &ContactsView::setnarrowing);
+    connect(copyA, &QAction::triggered, this, &ResultLists::copycontacts);
+    connect(removeA, &QAction::triggered, this, &ResultLists::removecontacts);
+
     addanywayB = named(new QPushButton("&Add anyway", this), "addanywayB");
     outputPB = named(new QProgressBar(this), "outputPB");
     outputPB->setRange(0, 100);
@@ -110,6 +157,7 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
 
     page->addWidget(FoundL, 2, 0);
     page->addWidget(foundLB, 3, 0, 2, 1);
+    page->addWidget(FoundContacts, 3, 0, 2, 1);
     page->addWidget(Label2, 2, 1);
     page->addWidget(excludedLB, 3, 1);
     page->addWidget(addanywayB, 4, 1, Qt::AlignLeft);
@@ -145,6 +193,55 @@ void ResultLists::Whatsthis10Click() { desktop_.showplain(contexthelp::outputpag
 
 void ResultLists::setmode(const QString& text) { ModeL->setText(text); }
 
+void ResultLists::showcontacts(std::vector<Contact> contacts) {
+    contactsfilterE->clear();
+    contacts_->setcontacts(std::move(contacts));
+    foundTV->sortByColumn(-1, Qt::AscendingOrder);
+    foundTV->resizeColumnToContents(ContactsModel::name);
+    foundLB->hide();
+    FoundContacts->show();
+    // The table wants room for its columns: it shares the width with the excluded list.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->setColumnStretch(0, 2);
+    FoundL->setBuddy(foundTV);
+}
+
+void ResultLists::showlist() {
+    if (!FoundContacts->isVisible() && contacts_->rowCount() == 0) return;
+    FoundContacts->hide();
+    contacts_->setcontacts({});
+    foundLB->show();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->setColumnStretch(0, 0);
+    FoundL->setBuddy(foundLB);
+}
+
+bool ResultLists::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == foundTV && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copycontacts();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ResultLists::showingcontacts() const { return !FoundContacts->isHidden(); }
+
+std::vector<Contact> ResultLists::showncontacts() const { return contactsview_->shown(); }
+
+void ResultLists::copycontacts() {
+    const auto selected = foundTV->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    QApplication::clipboard()->setText(ContactsView::copytext(contactsview_->shown(selected)));
+}
+
+void ResultLists::removecontacts() {
+    std::vector<int> rows;
+    for (const QModelIndex& i : foundTV->selectionModel()->selectedRows())
+        rows.push_back(contactsview_->mapToSource(i).row());
+    if (rows.empty()) return;
+    contacts_->removecontacts(std::move(rows));
+    emit status(qs(std::to_string(contacts_->rowCount()) + " contacts left to export"));
+}
+
 void ResultLists::setbuttons(RunButtons state) {
     const bool scanning = state == RunButtons::scanning;
     const bool finished = state == RunButtons::finished;
@@ -153,7 +250,10 @@ void ResultLists::setbuttons(RunButtons state) {
     addanywayB->setEnabled(finished);
     ClearoutputB->setEnabled(finished);
     sortB->setEnabled(finished);
-    if (scanning) foundsorted_ = false;
+    if (scanning) {
+        foundsorted_ = false;
+        showlist();
+    }
     // While the scan runs, new entries wait for the next flush and are added in one go.
     batched_ = scanning;
     flush();
@@ -291,6 +391,7 @@ void ResultLists::sortBClick() {
 }
 
 void ResultLists::ClearoutputBClick() {
+    showlist();
     foundLB->clear();
     excludedLB->clear();
     RunB->setEnabled(true);

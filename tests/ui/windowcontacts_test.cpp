@@ -4,8 +4,11 @@
 
 #include "output/contactuid.hpp"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QTableView>
+#include <QTest>
 #include <filesystem>
 
 using namespace pellacot;
@@ -161,6 +164,57 @@ TEST_F(WindowContacts, TheListShowsTheNamesTheExportWrites) {
     ASSERT_TRUE(aliases.has_value());
     EXPECT_NE(aliases->find("\"John Doe\" <john@example.org>"), std::string::npos) << *aliases;
     EXPECT_EQ(aliases->find("Johnny"), std::string::npos) << *aliases;
+}
+
+// After a contacts run the found side is a table of the contacts: the
+// filter box narrows it, Ctrl+C copies the selected rows, Remove selected
+// takes rows out, and the export writes what the table shows. A new run
+// (and Clear all) brings the list back; the byte scan never shows the table.
+TEST_F(WindowContacts, TheFoundContactsTable) {
+    const std::string three = mbox +
+                              "\nFrom a@b Tue Jan  7 10:00:00 2003\n"
+                              "From: \"Bea Quinn\" <bea@example.net>\n"
+                              "To: ann@example.org\n"
+                              "\n"
+                              "text\n";
+    run(three);
+    EXPECT_TRUE(control("FoundContacts")->isHidden()) << "the byte scan keeps its list";
+    EXPECT_FALSE(list("foundLB")->isHidden());
+    button("ClearoutputB")->click();
+
+    action("ContactsMI")->trigger();
+    desktop.answers.push_back(Answer::yes);  // replace the output of the first run
+    run(three);
+    auto* table = control<QTableView>("foundTV");
+    ASSERT_FALSE(control("FoundContacts")->isHidden());
+    EXPECT_TRUE(list("foundLB")->isHidden());
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(ss(table->model()->headerData(3, Qt::Horizontal).toString()), "Sent to");
+
+    edit("contactsfilterE")->setText("EXAMPLE.ORG");
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ss(QApplication::clipboard()->text()), "Doe, John <john.doe@example.org>\nann@example.org\n");
+
+    const auto formats = exportformats();
+    const auto mutt = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), ExportFormat::mutt) -
+                                               formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("shown.txt"), mutt});
+    action("ExportMI")->trigger();
+    const auto shown = readbytes(dir.file("shown.txt")).value_or("<none>");
+    EXPECT_NE(shown.find("john.doe@example.org"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("bea@example.net"), std::string::npos) << "filtered out: " << shown;
+
+    edit("contactsfilterE")->clear();
+    table->clearSelection();
+    table->selectRow(0);
+    control<QAction>("removecontactsA")->trigger();
+    EXPECT_EQ(table->model()->rowCount(), 2);
+
+    button("ClearoutputB")->click();
+    EXPECT_TRUE(control("FoundContacts")->isHidden());
+    EXPECT_FALSE(list("foundLB")->isHidden());
 }
 
 // The window's run and its export meet the same refusals as every run: a file
