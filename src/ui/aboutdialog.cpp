@@ -26,6 +26,7 @@ TAboutF::TAboutF(const QString& settingspath, QWidget* parent) : QDialog(parent)
     IconImage->setGeometry(481 - 24 - iconsize, 16, iconsize, iconsize);
     IconImage->setAlignment(Qt::AlignCenter);
     IconImage->setPixmap(applicationicon().pixmap(iconsize, iconsize));
+    IconImage->setAccessibleName("Pellacot icon");
 
     ProgramL = new QLabel(this);
     ProgramL->setObjectName("ProgramL");

@@ -66,6 +66,7 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     setWindowTitle("Pellacot");
     setWindowIcon(applicationicon());
     placeonscreen();
+    setAcceptDrops(true);
 
     // The pages never get less room than their controls need: on a screen
     // too small for them (a scaled desktop) the pages scroll instead of
@@ -172,6 +173,14 @@ void TmainF::buildinputpage() {
     lastrow->addWidget(KnownGB, 2);
     page->addLayout(lastrow);
 
+    DBXE->setToolTip(
+        "The mail file to read (.dbx, mbox, .eml...); a folder too in contacts mode. "
+        "A file dropped on the window goes here");
+    dbxbrowseB->setToolTip("Browse for the mail file");
+    outputE->setToolTip("The file the found addresses are written to");
+    KnownE->setToolTip(KnownE->statusTip());
+    knownbrowseB->setToolTip("Browse for the known address book");
+
     QList<QWidget*> order = {DBXE, dbxbrowseB};
     order += filter_->taborder();
     order += {outputE, KnownE, knownbrowseB};
@@ -180,6 +189,7 @@ void TmainF::buildinputpage() {
     attachhelp(DbxGB, "DbxfilePM", "&What's this?", this, &TmainF::HelpClick);
     attachhelp(OutputGB, "outputPM", "&What's this?", this, &TmainF::Whatsthis2Click);
     passcontextmenu(DBXE);
+    DBXE->installEventFilter(this);
     passcontextmenu(outputE);
 
     connect(dbxbrowseB, &QPushButton::clicked, this, &TmainF::dbxbrowseBClick);

@@ -13,9 +13,11 @@
 #include "ui/flushingdesktop.hpp"
 #include "ui/windowrun.hpp"
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
+#include <QMimeData>
 #include <QPointer>
 
 #include <optional>
@@ -85,10 +87,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildinputpage();
     void showmode();
+    // A dropped mail file or (contacts mode) folder; nothing for anything else.
+    std::optional<std::string> droppedmailbox(const QMimeData* data);
+    bool dragmailbox(QDropEvent* e, bool drop);
     void buildmenus();
     void buildhistories();
     void placeonscreen();

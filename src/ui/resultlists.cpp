@@ -152,6 +152,7 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
 
     addanywayB = named(new QPushButton("&Add anyway", this), "addanywayB");
     outputPB = named(new QProgressBar(this), "outputPB");
+    outputPB->setAccessibleName("Progress of the run");
     outputPB->setRange(0, 100);
     outputPB->setValue(0);
 

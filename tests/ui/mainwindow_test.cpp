@@ -5,6 +5,7 @@
 #include "ui/statustext.hpp"
 #include "windowfixture.hpp"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -429,6 +430,20 @@ TEST_F(MainWindow, ALongStatusTextEndsInAnEllipsisWithTheWholeTextInItsTooltip) 
     EXPECT_EQ(bar->toolTip(), "");
 }
 
+// Every control of the Input page that takes input tells what it does in a tooltip.
+TEST_F(MainWindow, TheInputPagesControlsHaveTooltips) {
+    int controls = 0;
+    for (QWidget* w : control("TabSheet1")->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QListWidget*>(w))
+            continue;
+        if (w->objectName().isEmpty()) continue;  // the parts Qt builds inside controls
+        ++controls;
+        EXPECT_FALSE(w->toolTip().isEmpty()) << ss(w->objectName());
+    }
+    EXPECT_GT(controls, 10);
+}
+
 TEST_F(MainWindow, ControlsWithoutAVisibleNameHaveAnAccessibleName) {
     auto* sep = control<TsepF>("sepF");
     struct Case {
@@ -443,6 +458,10 @@ TEST_F(MainWindow, ControlsWithoutAVisibleNameHaveAnAccessibleName) {
         {control("excludedLB"), "Excluded"},
         {named(sep, "sephelpB"), "Separator help"},
         {named(sep, "csvhelpB"), "Output kind help"},
+        {control("outputPB"), "Progress of the run"},
+        {control("Panel1"), "Exclude Filter: specific items"},
+        {control("Panel2"), "Exclude Filter: length limit"},
+        {named<QWidget>(control("AboutF"), "IconImage"), "Pellacot icon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,9 +6,12 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 
 using namespace pellacot;
@@ -215,6 +218,50 @@ TEST_F(WindowContacts, TheFoundContactsTable) {
     button("ClearoutputB")->click();
     EXPECT_TRUE(control("FoundContacts")->isHidden());
     EXPECT_FALSE(list("foundLB")->isHidden());
+}
+
+// A file dropped on the window or on the mailbox box names the mailbox, as
+// Browse... does; a folder only in contacts mode, which reads folders of
+// messages; two files, or a web address, are not taken.
+TEST_F(WindowContacts, ADroppedFileOrFolderNamesTheMailbox) {
+    const std::string file = dir.write("dropped.mbox", mbox);
+    const std::string other = dir.write("other.mbox", mbox);
+    const std::string folder = dir.file("md");
+    std::filesystem::create_directories(folder + "/cur");
+    const auto drop = [&](QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        dropped.ignore();
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    const auto url = [](const std::string& path) { return QUrl::fromLocalFile(qs(path)); };
+    struct Case {
+        const char* what;
+        QWidget* target;
+        QList<QUrl> urls;
+        bool contacts;
+        bool taken;
+        std::string mailbox;  // what the mailbox box reads after the drop
+    } const cases[] = {
+        {"a file on the window", window.get(), {url(file)}, false, true, file},
+        {"a file on the box", edit("DBXE"), {url(other)}, false, true, other},
+        {"a folder in the byte scan", window.get(), {url(folder)}, false, false, other},
+        {"two files", edit("DBXE"), {url(file), url(other)}, false, false, other},
+        {"a web address", window.get(), {QUrl("https://example.org/mail.mbox")}, false, false, other},
+        {"a folder in contacts mode", edit("DBXE"), {url(folder)}, true, true, folder},
+    };
+    for (const Case& c : cases) {
+        if (c.contacts != action("ContactsMI")->isChecked()) action("ContactsMI")->trigger();
+        EXPECT_EQ(drop(c.target, c.urls), c.taken) << c.what;
+        EXPECT_EQ(text("DBXE"), c.mailbox) << c.what;
+    }
+    EXPECT_EQ(readbytes(dir.file("dbx.his")), folder + "\r\n" + other + "\r\n" + file + "\r\n");
 }
 
 // The window's run and its export meet the same refusals as every run: a file
