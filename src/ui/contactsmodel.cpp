@@ -14,6 +14,13 @@ void ContactsModel::setcontacts(std::vector<Contact> contacts) {
     endResetModel();
 }
 
+void ContactsModel::addcontact(Contact contact) {
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    contacts_.push_back(std::move(contact));
+    endInsertRows();
+}
+
 void ContactsModel::removecontacts(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -23,6 +23,8 @@ public:
 
     void setcontacts(std::vector<Contact> contacts);
     const std::vector<Contact>& contacts() const { return contacts_; }
+    // Adds a record at the end (an address taken with Add anyway).
+    void addcontact(Contact contact);
     // Removes the records at these rows.
     void removecontacts(std::vector<int> rows);
 

@@ -359,8 +359,11 @@ bool TmainF::event(QEvent* e) {
         displayhint(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
+    // Not when maximised: a window manager may drop the frame then, and the
+    // window is the screen's already.
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !firstshow_ &&
-        windowHandle() != nullptr && windowHandle()->frameMargins() != placedframe_)
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0 && windowHandle() != nullptr &&
+        windowHandle()->frameMargins() != placedframe_)
         placeonscreen();
     return QMainWindow::event(e);
 }

@@ -358,6 +358,8 @@ void ResultLists::addanywayBClick() {
     }
     emit status(qs(entry + " added to output-file " + path));
     found(entry);
+    // The table (and so the export) takes it too; the run left it out, so it knows nothing more of it.
+    if (showingcontacts()) contacts_->addcontact(Contact{entry, {}, 1, {}, {}, 0, 0});
     delete excludedLB->takeItem(excludedLB->row(item));
     excludedLB->clearSelection();
 }

@@ -344,6 +344,16 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
         cards.push_back(entry.path().filename().string());
     EXPECT_EQ(cards, std::vector<std::string>{contactuid("john.doe@example.org") + ".vcf"});
 
+    // Add anyway takes the known person into the table, and so into an export.
+    list("excludedLB")->setCurrentRow(0);
+    button("addanywayB")->click();
+    EXPECT_EQ(control<QTableView>("foundTV")->model()->rowCount(), 2);
+    const auto vcard = static_cast<std::size_t>(
+        std::find(formats.begin(), formats.end(), ExportFormat::vcard) - formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("all.vcf"), vcard});
+    action("ExportMI")->trigger();
+    EXPECT_NE(readbytes(dir.file("all.vcf")).value_or("").find("ann@example.org"), std::string::npos);
+
     // A book that is none stops the run before anything is written.
     button("ClearoutputB")->click();
     edit("KnownE")->setText(qs(dir.write("notes.txt", "just some notes\n")));
