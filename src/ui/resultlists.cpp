@@ -130,6 +130,7 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     foundTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     foundTV->verticalHeader()->setVisible(false);
     foundTV->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    foundTV->verticalHeader()->setDefaultSectionSize(foundTV->fontMetrics().height() + 6);
     foundTV->horizontalHeader()->setStretchLastSection(true);
     foundTV->setWordWrap(false);
     foundTV->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -199,6 +200,7 @@ void ResultLists::showcontacts(std::vector<Contact> contacts) {
     contacts_->setcontacts(std::move(contacts));
     foundTV->sortByColumn(-1, Qt::AscendingOrder);
     foundTV->resizeColumnToContents(ContactsModel::name);
+    foundTV->resizeColumnToContents(ContactsModel::address);
     foundLB->hide();
     FoundContacts->show();
     // The table wants room for its columns: it shares the width with the excluded list.
