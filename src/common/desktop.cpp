@@ -1,6 +1,8 @@
 #include "common/desktop.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace pellacot {
 
@@ -62,6 +64,22 @@ bool matchesfilepatterns(std::string_view name, std::string_view patterns) {
         if (matchesglob(name, glob)) return true;
     }
     return false;
+}
+
+std::string cannotopentext(const std::string& target) {
+    const bool web = target.starts_with("http://") || target.starts_with("https://");
+    std::string where = target;
+    if (!web) {
+        std::error_code error;
+        const auto full = std::filesystem::absolute(std::filesystem::path(target), error);
+        if (!error) where = full.string();
+    }
+    return std::string("No program on this system could open ") + (web ? "the web address" : "the file") +
+           ". You can open it yourself:\n" + where;
+}
+
+void Desktop::shellopen(const std::string& target) {
+    if (!launch(target)) messagebox(BoxKind::information, Buttons::ok, cannotopentext(target));
 }
 
 }  // namespace pellacot

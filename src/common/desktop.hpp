@@ -19,6 +19,10 @@ enum class Answer { ok, yes, no, cancel };
 
 // Caption of a box of the given kind; the plain box carries the program's title.
 std::string boxcaption(BoxKind kind);
+
+// What the box says when nothing could open target: a web address as it
+// is, a file by its full path (a bare name is looked for in the working folder).
+std::string cannotopentext(const std::string& target);
 inline constexpr const char* programtitle = "pellacot";
 
 struct FileDialogRequest {
@@ -52,7 +56,13 @@ public:
     virtual ~Desktop() = default;
 
     virtual Answer messagebox(BoxKind kind, Buttons buttons, const std::string& text) = 0;
-    virtual void shellopen(const std::string& target) = 0;
+    // Asks the system to open target (a file or a web address) with the
+    // program associated with it; false when nothing could take the request
+    // (on Linux there is often no launcher at all).
+    virtual bool launch(const std::string& target) = 0;
+    // Opens target; when nothing could, says so in a box with the file's full
+    // path (or the address), so the user can open it themselves.
+    void shellopen(const std::string& target);
     // The chosen folder, or nothing when cancelled.
     virtual std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) = 0;
     virtual std::optional<std::string> openfile(const FileDialogRequest& request) = 0;

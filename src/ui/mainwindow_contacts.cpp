@@ -27,6 +27,7 @@ void TmainF::ContactsMIClick() {
     BodiesMI->setEnabled(more_.contacts);
     PeopleMI->setEnabled(more_.contacts);
     OwnerMI->setEnabled(more_.contacts);
+    showmode();
     setstatus(more_.contacts ? "Contacts: the next run reads the messages' From, To and Cc lines, with names"
                              : "The next run takes every <address> in the file");
     savemore();
@@ -62,6 +63,7 @@ void TmainF::rememberknownbook() {
 
 void TmainF::PeopleMIClick() {
     more_.people = PeopleMI->isChecked();
+    showmode();
     setstatus(more_.people ? "People: the next run keeps those the owner wrote to and who wrote to the owner"
                            : "Contacts: the next run keeps everyone the messages name");
     savemore();
@@ -96,6 +98,7 @@ void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
 // The found list as contacts, in the order it shows: what the run knew of
 // each address, and an address added later (Add anyway) on its own.
 std::vector<Contact> TmainF::foundcontacts() const {
+    if (results_->showingcontacts()) return results_->showncontacts();
     std::unordered_map<std::string, const Contact*> known;
     for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
     std::vector<Contact> contacts;

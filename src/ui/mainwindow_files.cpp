@@ -34,6 +34,7 @@ void TmainF::FormCreate() {
     PeopleMI->setChecked(more_.people);
     PeopleMI->setEnabled(more_.contacts);
     OwnerMI->setEnabled(more_.contacts);
+    showmode();
 }
 
 bool TmainF::FormClose() {

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <unordered_map>
+
 namespace pellacot {
 
 void TmainF::RunBClick() {
@@ -33,7 +35,18 @@ void TmainF::RunBClick() {
     request.lengthlimitgiven = filter_->lengthlimitset();
     RunResult result = runinwindow(request, *this);
     if (result.outcome == RunOutcome::fatal) return;  // the window is closing
+    // The list showed each address with the first name seen; the run has
+    // since chosen the name the messages give it most (its own first), and
+    // that is what File > Export found as... writes: the list shows it too.
+    if (request.contacts) {
+        std::unordered_map<std::string, std::string> shown;
+        shown.reserve(result.contacts.size());
+        for (const Contact& contact : result.contacts)
+            shown.emplace(contact.address, foundentry(contact.address, contact.name));
+        results_->renamefound(shown);
+    }
     keepfoundcontacts(std::move(result.contacts));
+    if (request.contacts && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
     // What reading the messages decided beyond the list (whose archive it
     // was, whom people mode and the filter left out), after the run's own
     // status.
@@ -71,8 +84,12 @@ void TmainF::setprogressrange(std::int64_t maximum) { results_->setprogressrange
 void TmainF::setprogress(std::int64_t position) { results_->setprogress(position); }
 
 // Reading messages, the found list shows who it is: "Name <address>".
+std::string TmainF::foundentry(const std::string& address, const std::string& name) {
+    return name.empty() ? address : name + " <" + address + ">";
+}
+
 void TmainF::found(const std::string& address, const std::string& name) {
-    results_->found(address, name.empty() ? std::string() : name + " <" + address + ">");
+    results_->found(address, foundentry(address, name));
 }
 
 void TmainF::excluded(const std::string& entry) { results_->excluded(entry); }

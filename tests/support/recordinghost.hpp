@@ -46,9 +46,9 @@ public:
         log_.push_back("box:" + text);
         return ScriptedDesktop::messagebox(kind, buttons, text);
     }
-    void shellopen(const std::string& target) override {
+    bool launch(const std::string& target) override {
         log_.push_back("open:" + target);
-        ScriptedDesktop::shellopen(target);
+        return ScriptedDesktop::launch(target);
     }
     void beep() override {
         log_.push_back("beep");

@@ -4,8 +4,14 @@
 
 #include "output/contactuid.hpp"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
 #include <filesystem>
 
 using namespace pellacot;
@@ -102,6 +108,162 @@ TEST_F(WindowContacts, ExportWritesTheFoundListInTheChosenFormat) {
     EXPECT_FALSE(action("ExportMI")->isEnabled());
 }
 
+// Which kind of run Run makes shows in the title and on the Output page,
+// as the options are switched and after a restart.
+TEST_F(WindowContacts, TheModeShowsInTheTitleAndOnTheOutputPage) {
+    const auto modeline = [&] { return ss(control<QLabel>("ModeL")->text()); };
+    EXPECT_EQ(ss(window->windowTitle()), "Pellacot");
+    EXPECT_EQ(modeline().find("Mode: byte scan"), 0u) << modeline();
+    struct Step {
+        const char* option;
+        std::string title;
+        std::string line;
+    } const steps[] = {
+        {"ContactsMI", "Pellacot \u2014 contacts", "Mode: contacts"},
+        {"PeopleMI", "Pellacot \u2014 people", "Mode: people"},
+        {"ContactsMI", "Pellacot", "Mode: byte scan"},  // people counts only while messages are read
+        {"ContactsMI", "Pellacot \u2014 people", "Mode: people"},
+    };
+    for (const Step& step : steps) {
+        action(step.option)->trigger();
+        EXPECT_EQ(ss(window->windowTitle()), step.title) << step.option;
+        EXPECT_EQ(modeline().find(step.line), 0u) << modeline();
+    }
+    window->close();
+    reopen();
+    EXPECT_EQ(ss(window->windowTitle()), "Pellacot \u2014 people");
+    EXPECT_EQ(modeline().find("Mode: people"), 0u) << modeline();
+}
+
+// The list shows each address as the export writes it: the name the run
+// chose in the end (the one its owner gives in From), not the first one
+// seen (what someone else called them in To).
+TEST_F(WindowContacts, TheListShowsTheNamesTheExportWrites) {
+    const std::string twonames =
+        "From a@b Mon Jan  6 10:00:00 2003\n"
+        "From: ann@example.org\n"
+        "To: \"Johnny\" <john@example.org>\n"
+        "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
+        "\n"
+        "text\n"
+        "\n"
+        "From a@b Tue Jan  7 10:00:00 2003\n"
+        "From: \"John Doe\" <john@example.org>\n"
+        "To: ann@example.org\n"
+        "Date: Tue, 7 Jan 2003 10:00:00 +0000\n"
+        "\n"
+        "text\n";
+    action("ContactsMI")->trigger();
+    run(twonames);
+    EXPECT_EQ(texts(list("foundLB")),
+              (std::vector<std::string>{"ann@example.org", "John Doe <john@example.org>"}));
+
+    const auto formats = exportformats();
+    const auto mutt = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), ExportFormat::mutt) -
+                                               formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("aliases.txt"), mutt});
+    action("ExportMI")->trigger();
+    const auto aliases = readbytes(dir.file("aliases.txt"));
+    ASSERT_TRUE(aliases.has_value());
+    EXPECT_NE(aliases->find("\"John Doe\" <john@example.org>"), std::string::npos) << *aliases;
+    EXPECT_EQ(aliases->find("Johnny"), std::string::npos) << *aliases;
+}
+
+// After a contacts run the found side is a table of the contacts: the
+// filter box narrows it, Ctrl+C copies the selected rows, Remove selected
+// takes rows out, and the export writes what the table shows. A new run
+// (and Clear all) brings the list back; the byte scan never shows the table.
+TEST_F(WindowContacts, TheFoundContactsTable) {
+    const std::string three = mbox +
+                              "\nFrom a@b Tue Jan  7 10:00:00 2003\n"
+                              "From: \"Bea Quinn\" <bea@example.net>\n"
+                              "To: ann@example.org\n"
+                              "\n"
+                              "text\n";
+    run(three);
+    EXPECT_TRUE(control("FoundContacts")->isHidden()) << "the byte scan keeps its list";
+    EXPECT_FALSE(list("foundLB")->isHidden());
+    button("ClearoutputB")->click();
+
+    action("ContactsMI")->trigger();
+    desktop.answers.push_back(Answer::yes);  // replace the output of the first run
+    run(three);
+    auto* table = control<QTableView>("foundTV");
+    ASSERT_FALSE(control("FoundContacts")->isHidden());
+    EXPECT_TRUE(list("foundLB")->isHidden());
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(ss(table->model()->headerData(3, Qt::Horizontal).toString()), "Sent to");
+
+    edit("contactsfilterE")->setText("EXAMPLE.ORG");
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    table->selectAll();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ss(QApplication::clipboard()->text()), "Doe, John <john.doe@example.org>\nann@example.org\n");
+
+    const auto formats = exportformats();
+    const auto mutt = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), ExportFormat::mutt) -
+                                               formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("shown.txt"), mutt});
+    action("ExportMI")->trigger();
+    const auto shown = readbytes(dir.file("shown.txt")).value_or("<none>");
+    EXPECT_NE(shown.find("john.doe@example.org"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("bea@example.net"), std::string::npos) << "filtered out: " << shown;
+
+    edit("contactsfilterE")->clear();
+    table->clearSelection();
+    table->selectRow(0);
+    control<QAction>("removecontactsA")->trigger();
+    EXPECT_EQ(table->model()->rowCount(), 2);
+
+    button("ClearoutputB")->click();
+    EXPECT_TRUE(control("FoundContacts")->isHidden());
+    EXPECT_FALSE(list("foundLB")->isHidden());
+}
+
+// A file dropped on the window or on the mailbox box names the mailbox, as
+// Browse... does; a folder only in contacts mode, which reads folders of
+// messages; two files, or a web address, are not taken.
+TEST_F(WindowContacts, ADroppedFileOrFolderNamesTheMailbox) {
+    const std::string file = dir.write("dropped.mbox", mbox);
+    const std::string other = dir.write("other.mbox", mbox);
+    const std::string folder = dir.file("md");
+    std::filesystem::create_directories(folder + "/cur");
+    const auto drop = [&](QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        dropped.ignore();
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    const auto url = [](const std::string& path) { return QUrl::fromLocalFile(qs(path)); };
+    struct Case {
+        const char* what;
+        QWidget* target;
+        QList<QUrl> urls;
+        bool contacts;
+        bool taken;
+        std::string mailbox;  // what the mailbox box reads after the drop
+    } const cases[] = {
+        {"a file on the window", window.get(), {url(file)}, false, true, file},
+        {"a file on the box", edit("DBXE"), {url(other)}, false, true, other},
+        {"a folder in the byte scan", window.get(), {url(folder)}, false, false, other},
+        {"two files", edit("DBXE"), {url(file), url(other)}, false, false, other},
+        {"a web address", window.get(), {QUrl("https://example.org/mail.mbox")}, false, false, other},
+        {"a folder in contacts mode", edit("DBXE"), {url(folder)}, true, true, folder},
+    };
+    for (const Case& c : cases) {
+        if (c.contacts != action("ContactsMI")->isChecked()) action("ContactsMI")->trigger();
+        EXPECT_EQ(drop(c.target, c.urls), c.taken) << c.what;
+        EXPECT_EQ(text("DBXE"), c.mailbox) << c.what;
+    }
+    EXPECT_EQ(readbytes(dir.file("dbx.his")), folder + "\r\n" + other + "\r\n" + file + "\r\n");
+}
+
 // The window's run and its export meet the same refusals as every run: a file
 // written into the mail folder being read would destroy or add to the user's
 // messages. Each refusal is shown in its box and nothing is written.
@@ -182,6 +344,16 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
         cards.push_back(entry.path().filename().string());
     EXPECT_EQ(cards, std::vector<std::string>{contactuid("john.doe@example.org") + ".vcf"});
 
+    // Add anyway takes the known person into the table, and so into an export.
+    list("excludedLB")->setCurrentRow(0);
+    button("addanywayB")->click();
+    EXPECT_EQ(control<QTableView>("foundTV")->model()->rowCount(), 2);
+    const auto vcard = static_cast<std::size_t>(
+        std::find(formats.begin(), formats.end(), ExportFormat::vcard) - formats.begin());
+    desktop.saves.push_back(SaveChoice{dir.file("all.vcf"), vcard});
+    action("ExportMI")->trigger();
+    EXPECT_NE(readbytes(dir.file("all.vcf")).value_or("").find("ann@example.org"), std::string::npos);
+
     // A book that is none stops the run before anything is written.
     button("ClearoutputB")->click();
     edit("KnownE")->setText(qs(dir.write("notes.txt", "just some notes\n")));
@@ -248,7 +420,8 @@ TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
     ASSERT_EQ(desktop.inputrequests.size(), 1u);
     ASSERT_FALSE(desktop.boxes.empty());
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
-    EXPECT_EQ(desktop.boxes.back().text, "\"dana\" is not an e-mail address. The owner's addresses are as they were.");
+    EXPECT_EQ(desktop.boxes.back().text,
+              "\"dana\" is not an e-mail address. The owner's addresses are as they were.");
     EXPECT_EQ(settingsfile().find("[People]"), std::string::npos) << settingsfile();
 
     desktop.inputs.push_back(std::string("Dana@Home.example"));
@@ -262,11 +435,12 @@ TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
     EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
               std::optional<std::string>("E-mail Address\r\nbob@example.org\r\n"));
     EXPECT_EQ(status().substr(0, 19), "End of searching! I") << "the run's own status first";
-    EXPECT_NE(status().find(". Found 1 addresses. Open output file to check results. Owner: dana@home.example "
-                            "(given). People: kept 1 (1 the owner wrote to, 0 who wrote to the owner); left out 1 "
-                            "of the owner's, 1 automatic senders, 0 seen only in list mail, 0 seen only in others' "
-                            "mail."),
-              std::string::npos)
+    EXPECT_NE(
+        status().find(". Found 1 addresses. Open output file to check results. Owner: dana@home.example "
+                      "(given). People: kept 1 (1 the owner wrote to, 0 who wrote to the owner); left out 1 "
+                      "of the owner's, 1 automatic senders, 0 seen only in list mail, 0 seen only in others' "
+                      "mail."),
+        std::string::npos)
         << status();
 
     // Remembered: after a restart the preset of the box is what was kept.

@@ -512,6 +512,20 @@ TEST(Run, NoToTheClosingQuestionOpensTheFileTheBoxNamesNow) {
     s.expectwindowreleased(true);
 }
 
+// No program to open the output file: the box after the question names it.
+TEST(Run, NoWhenNothingCanOpenTheFileSaysWhereItIs) {
+    RunScenario s;
+    s.mailbox("<a@b.c>");
+    s.host.desk.launches = false;
+    s.host.desk.answers = {Answer::no};
+    ASSERT_EQ(s.run().outcome, RunOutcome::complete);
+    ASSERT_EQ(s.host.desk.boxes.size(), 2u);
+    EXPECT_EQ(s.host.desk.boxes[0].text, closingquestion);
+    EXPECT_EQ(s.host.desk.boxes[1].buttons, Buttons::ok);
+    EXPECT_NE(s.host.desk.boxes[1].text.find(s.host.outputE), std::string::npos) << s.host.desk.boxes[1].text;
+    s.expectwindowreleased(true);
+}
+
 TEST(Run, RunClearsAnOldCancel) {
     RunScenario s;
     s.mailbox("<a@b.c>");
