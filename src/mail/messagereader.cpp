@@ -7,6 +7,8 @@
 #include "mail/headerfields.hpp"
 #include "mail/messagetexts.hpp"
 #include "mail/mimeparser.hpp"
+#include "mail/plainaddresses.hpp"
+#include "mail/plaindate.hpp"
 
 #include <algorithm>
 #include <array>
@@ -77,6 +79,8 @@ struct Parsed {
 struct CacheSlot {
     bool filled = false;
     std::string value;
+    // The charset an 8-bit value was read in (empty: the usual fallbacks).
+    std::string charset;
     std::vector<Parsed> parsed;
 };
 
@@ -120,7 +124,9 @@ std::size_t heapbytes(const std::vector<Parsed>& parsed) {
     return bytes;
 }
 
-std::size_t heapbytes(const CacheSlot& slot) { return heapbytes(slot.value) + heapbytes(slot.parsed); }
+std::size_t heapbytes(const CacheSlot& slot) {
+    return heapbytes(slot.value) + heapbytes(slot.charset) + heapbytes(slot.parsed);
+}
 
 // "john"@example.com is john@example.com: a local part written as quoted
 // strings means their text, and that is an address when the text is a
@@ -322,6 +328,23 @@ struct MessageReader::Impl {
         }
     }
 
+    std::vector<PlainAddress> plain;
+
+    // A value that fits one call of GMime's: a plain list is read here, any
+    // other by GMime.
+    void parsevalue(const std::string& value, std::vector<Parsed>& out, GMimeParserOptions* with) {
+        if (with == nullptr && readplainaddresses(value, plain)) {
+            for (const PlainAddress& a : plain) {
+                Parsed& p = out.emplace_back();
+                p.written.assign(a.address);
+                p.address = lowerascii(p.written);
+                if (!a.name.empty()) p.name = tidyname(a.name, p.written);
+            }
+            return;
+        }
+        parseinto(value.c_str(), out, with);
+    }
+
     // One call of GMime's, on a text with few enough colons.
     void parseinto(const char* text, std::vector<Parsed>& out, GMimeParserOptions* with = nullptr) {
         if (const GPtr<InternetAddressList> list{
@@ -329,24 +352,30 @@ struct MessageReader::Impl {
             addlist(list.get(), out);
     }
 
-    const std::vector<Parsed>& parse(const std::string& value) {
+    // with: the settings for the charset named (null and empty for the usual ones).
+    const std::vector<Parsed>& parse(const std::string& value, GMimeParserOptions* with = nullptr,
+                                     std::string_view charsetname = {}) {
         if (value.size() > cachekeymax) {
             parsed.clear();
-            parseinto(value.c_str(), parsed);
+            parsevalue(value, parsed, with);
             return parsed;
         }
-        CacheSlot& slot = cache[std::hash<std::string_view>()(value) & (cacheslots - 1)];
-        if (slot.filled && slot.value == value) return slot.parsed;
+        std::size_t hash = std::hash<std::string_view>()(value);
+        if (!charsetname.empty()) hash ^= std::hash<std::string_view>()(charsetname) * 0x9E3779B97F4A7C15ull;
+        CacheSlot& slot = cache[hash & (cacheslots - 1)];
+        if (slot.filled && slot.value == value && slot.charset == charsetname) return slot.parsed;
         cachebytes -= heapbytes(slot);
         slot.filled = false;
         slot.parsed.clear();
-        parseinto(value.c_str(), slot.parsed);
+        parsevalue(value, slot.parsed, with);
         slot.value = value;
+        slot.charset = charsetname;
         if (cachebytes + heapbytes(slot) > cachebytesmax) {
             // The cache is full of large results: this one is not kept.
             parsed.swap(slot.parsed);
             std::vector<Parsed>().swap(slot.parsed);
             std::string().swap(slot.value);
+            std::string().swap(slot.charset);
             return parsed;
         }
         slot.filled = true;
@@ -374,16 +403,11 @@ struct MessageReader::Impl {
     void addresses(const std::string& raw, Field field, MessageAddresses& out) {
         const std::string& value = nonul(raw);
         // The results of a value in 8 bits depend on the message's charset:
-        // such a value is parsed afresh, not taken from the cache.
+        // such a value is cached under that charset.
         GMimeParserOptions* with = has8bit(value) ? parserfor8bit() : nullptr;
         if (fitsonecall(value)) {
-            if (with == nullptr) {
-                emit(parse(value), field, out);
-            } else {
-                parsed.clear();
-                parseinto(value.c_str(), parsed, with);
-                emit(parsed, field, out);
-            }
+            emit(parse(value, with, with != nullptr ? std::string_view(charset) : std::string_view()), field,
+                 out);
             return;
         }
         cutaddresses(value, pieces);
@@ -398,6 +422,11 @@ struct MessageReader::Impl {
 
     void date(const std::string& value, MessageAddresses& out) {
         const std::string& whole = nonul(value);
+        // The usual form is read here, cheaply; the rest by GMime.
+        if (const std::optional<std::int64_t> plain = readplaindate(whole)) {
+            out.date = plain;
+            return;
+        }
         const char* text = whole.c_str();
         if (whole.size() > datemax) {
             piece.assign(whole, 0, datemax);
@@ -428,6 +457,7 @@ struct MessageReader::Impl {
         if (withoutnul.capacity() > keptbytes) std::string().swap(withoutnul);
         if (contentfields.capacity() > keptbytes) std::string().swap(contentfields);
         if (parsed.capacity() * sizeof(Parsed) > keptbytes) std::vector<Parsed>().swap(parsed);
+        if (plain.capacity() * sizeof(PlainAddress) > keptbytes) std::vector<PlainAddress>().swap(plain);
         if (bodyfound.capacity() * sizeof(std::string) > keptbytes)
             std::vector<std::string>().swap(bodyfound);
         if (bodyseen.bucket_count() * sizeof(void*) > keptbytes)
@@ -439,7 +469,7 @@ struct MessageReader::Impl {
             normalized.capacity() + withoutnul.capacity() + piece.capacity() + contentfields.capacity() +
             heapbytes(parsed) + cachebytes + cache.capacity() * sizeof(CacheSlot) +
             bodyfound.capacity() * sizeof(std::string) + bodyseen.bucket_count() * sizeof(void*) +
-            pieces.pieces.capacity() * sizeof(std::string_view);
+            pieces.pieces.capacity() * sizeof(std::string_view) + plain.capacity() * sizeof(PlainAddress);
         if (texts) bytes += texts->memoryused();
         return bytes;
     }
