@@ -16,9 +16,10 @@ mode=${1:-run}
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev
             libpff-dev libolecf-dev libbfio-dev file)
 # The tests import exports into real address books, check the install tree
-# with the desktop validators and the shells, drive the window in Xvfb, and
+# with the desktop validators and the shells, drive the window in Xvfb (under
+# openbox, a real window manager, for the placement at every scale), and
 # replay the fuzz corpora (three targets use libFuzzer's FuzzedDataProvider.h).
-test_pkgs=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth xdotool python3 khard abook mutt vdirsyncer
+test_pkgs=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth xdotool openbox python3 khard abook mutt vdirsyncer
            desktop-file-utils appstream librsvg2-bin man-db groff-base bash-completion zsh fish dpkg-dev)
 
 install_missing() {
