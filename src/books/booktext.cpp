@@ -1,5 +1,7 @@
 #include "books/booktext.hpp"
 
+#include "common/charsets.hpp"
+
 namespace pellacot::books {
 
 namespace {
@@ -63,23 +65,7 @@ void TextDecoder::decide(bool atend, std::string& out) {
     convert(rest, out);
 }
 
-void TextDecoder::put(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void TextDecoder::put(char32_t c, std::string& out) { appendutf8(out, c); }
 
 void TextDecoder::convert(std::string_view bytes, std::string& out) {
     if (encoding_ == Encoding::bytes) {

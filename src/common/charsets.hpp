@@ -19,6 +19,9 @@ namespace pellacot {
 // of the same number. No byte is dropped.
 std::string repairutf8(std::string_view text);
 
+// Appends the code point c (below 0x110000) to out as UTF-8.
+void appendutf8(std::string& out, char32_t c);
+
 // The UTF-8 text in Windows-1252, or nothing when one of its characters has
 // no place there (or the text is no UTF-8).
 std::optional<std::string> towindows1252(std::string_view utf8);

@@ -1,5 +1,7 @@
 #include "mail/mapiaddress.hpp"
 
+#include "common/charsets.hpp"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -36,24 +38,6 @@ bool looksliksmtp(std::string_view address) {
     const auto at = address.find('@');
     return at != std::string_view::npos && at > 0 && at + 1 < address.size() && address.front() != '/' &&
            address.find_first_of(" \t\r\n<>") == std::string_view::npos;
-}
-
-void appendutf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 std::string iconvname(std::uint32_t codepage) {
@@ -190,7 +174,7 @@ std::string utf16toutf8(std::string_view bytes) {
         } else if (c >= 0xd800 && c < 0xe000) {
             c = 0xfffd;
         }
-        appendutf8(out, c);
+        appendutf8(out, static_cast<char32_t>(c));
     }
     return out;
 }
