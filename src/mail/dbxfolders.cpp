@@ -178,7 +178,14 @@ std::map<std::string, std::string> dbxfolderpaths(const std::vector<DbxFolder>& 
         for (auto n = names.rbegin(); n != names.rend(); ++n) {
             if ((*n)->empty()) continue;
             if (!path.empty()) path += '/';
-            path += **n;
+            // A '/' in a folder's own name is no step of the path: it is
+            // shown as the division slash, which looks the same.
+            for (const char c : **n) {
+                if (c == '/')
+                    path += "\u2215";
+                else
+                    path += c;
+            }
         }
         std::string key = f.file;
         std::transform(key.begin(), key.end(), key.begin(),

@@ -3,6 +3,7 @@
 // file), each message with the name of the folder it lies in, and the files
 // those programs write read as they write them.
 
+#include "mail/dbxfolders.hpp"
 #include "mail/foldersource.hpp"
 #include "mail/mboxsource.hpp"
 #include "mail/messagereader.hpp"
@@ -100,6 +101,17 @@ TEST(OutlookExpressStore, EveryMailFolderNamedAsTheFolderListNamesIt) {
                                     {"Lokale Ordner/Gesendete Objekte", message("sent")},
                                     {"Orphan", message("orphan")},
                                     {"Lokale Ordner/Posteingang", message("inbox")}}));
+}
+
+// A '/' in a folder's own name is no step of its path (a people-mode Sent
+// folder is told by the path's last step): it shows as the division slash.
+TEST(OutlookExpressStore, ASlashInAFolderNameIsNoStepOfThePath) {
+    const auto paths = dbxfolderpaths({{1, 0xFFFFFFFF, "Outlook Express", ""},
+                                       {2, 1, "Local/Folders", ""},
+                                       {3, 2, "Sent", "Sent.dbx"},
+                                       {4, 2, "2019/Sent", "Old.dbx"}});
+    EXPECT_EQ(paths, (std::map<std::string, std::string>{{"sent.dbx", "Local\u2215Folders/Sent"},
+                                                         {"old.dbx", "Local\u2215Folders/2019\u2215Sent"}}));
 }
 
 // A folder list that cannot be read loses no mail: the folders are named by
