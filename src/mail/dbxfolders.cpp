@@ -1,6 +1,7 @@
 #include "mail/dbxfolders.hpp"
 
 #include "common/charsets.hpp"
+#include "mail/mailfolder.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -177,15 +178,7 @@ std::map<std::string, std::string> dbxfolderpaths(const std::vector<DbxFolder>& 
         std::string path;
         for (auto n = names.rbegin(); n != names.rend(); ++n) {
             if ((*n)->empty()) continue;
-            if (!path.empty()) path += '/';
-            // A '/' in a folder's own name is no step of the path: it is
-            // shown as the division slash, which looks the same.
-            for (const char c : **n) {
-                if (c == '/')
-                    path += "\u2215";
-                else
-                    path += c;
-            }
+            path = joinfolder(path, folderstep(**n));
         }
         std::string key = f.file;
         std::transform(key.begin(), key.end(), key.begin(),

@@ -1,15 +1,11 @@
 #include "mail/foldersource.hpp"
 
 #include "common/paths.hpp"
+#include "mail/mailfolder.hpp"
 
 namespace pellacot::mail {
 
 namespace {
-
-std::string joinfolder(const std::string& folder, std::string_view name) {
-    if (name.empty()) return folder;
-    return folder.empty() ? std::string(name) : folder + '/' + std::string(name);
-}
 
 // The name a file that holds a mail folder of its own gives it: its file
 // name, less the extension that only says what kind of file it is.

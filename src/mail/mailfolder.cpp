@@ -33,11 +33,6 @@ bool endswithnocase(std::string_view text, std::string_view end) {
                       [](char a, char b) { return lower(a) == lower(b); });
 }
 
-std::string joinfolder(const std::string& folder, std::string_view name) {
-    if (name.empty()) return folder;
-    return folder.empty() ? std::string(name) : folder + '/' + std::string(name);
-}
-
 // Maildir++ keeps every folder as a subfolder of the top, its name after a
 // dot, and folders below folders with dots between: ".Lists.Debian".
 std::string maildirplusplus(const std::string& name) {
@@ -288,6 +283,23 @@ private:
 };
 
 }  // namespace
+
+std::string joinfolder(const std::string& folder, std::string_view name) {
+    if (name.empty()) return folder;
+    return folder.empty() ? std::string(name) : folder + '/' + std::string(name);
+}
+
+std::string folderstep(std::string_view name) {
+    std::string step;
+    step.reserve(name.size());
+    for (const char c : name) {
+        if (c == '/')
+            step += "\u2215";
+        else
+            step += c;
+    }
+    return step;
+}
 
 bool readfolder(const std::string& path, FolderContents& contents, std::string& why) {
     DIR* dir = ::opendir(path.c_str());

@@ -23,6 +23,13 @@ namespace pellacot::mail {
 // mail store.
 inline constexpr int maxfolderdepth = 32;
 
+// A folder's path in a store: its parents' names and its own, '/' between
+// them ("Inbox/Lists/Debian"); the name alone under no folder.
+std::string joinfolder(const std::string& folder, std::string_view name);
+// A folder's own name as one step of such a path: a '/' in it shows as the
+// division slash, which looks the same, so that it reads as no step.
+std::string folderstep(std::string_view name);
+
 // What one folder holds, each part in name order. Hidden names are kept: the
 // caller knows which of them count.
 struct FolderContents {

@@ -1,6 +1,7 @@
 #include "mail/pstsource.hpp"
 
 #include "mail/libyalerror.hpp"
+#include "mail/mailfolder.hpp"
 #include "mail/mapiaddress.hpp"
 #include "mail/messagereader.hpp"
 
@@ -443,10 +444,7 @@ PulledItem PstSource::next() {
                 continue;
             }
             Item held(folder);
-            std::string name = s.foldername(folder);
-            std::string path = frame.path.empty() ? name
-                               : name.empty()     ? frame.path
-                                                  : frame.path + "/" + name;
+            std::string path = joinfolder(frame.path, folderstep(s.foldername(folder)));
             s.enter(std::move(held), std::move(path));
             continue;
         }
