@@ -243,14 +243,9 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     }
 
     // Damage is worth knowing however the run ended.
-    if (result.damaged > 0)
-        say(err, std::to_string(result.damaged) +
-                     " messages could be read only in part (a damaged mail folder file)");
-    if (result.unreadfields > 0)
-        say(err,
-            std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
-    if (result.unreadparts > 0)
-        say(err, std::to_string(result.unreadparts) + " message parts were left unread (nested too deeply)");
+    if (result.damaged > 0) say(err, runmessages::damagedmessages(result.damaged));
+    if (result.unreadfields > 0) say(err, runmessages::unreadfields(result.unreadfields));
+    if (result.unreadparts > 0) say(err, runmessages::unreadparts(result.unreadparts));
     if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
     if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
     if (result.unresolved > 0) say(err, runmessages::unresolved(result.unresolved));

@@ -57,6 +57,19 @@ inline std::string temporaryunwritable(std::string_view temporary) {
     return joined("Error: Unable to write to temp-file: ", temporary,
                   "... probably out of diskspace or read-only folder.");
 }
+// What could not be read whole, told after the run however it ended.
+inline std::string damagedmessages(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " message" : " messages") +
+           " could be read only in part (a damaged mail folder file)";
+}
+inline std::string unreadfields(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " address field was" : " address fields were") +
+           " left unread (nested too deeply)";
+}
+inline std::string unreadparts(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " message part was" : " message parts were") +
+           " left unread (nested too deeply)";
+}
 // How many addressees an Outlook archive knew only by an Exchange name: told
 // after the run.
 inline std::string unresolved(std::int64_t count) {

@@ -815,10 +815,10 @@ TEST(CliHarvest, CraftedNestingIsLeftUnreadAndTold) {
         EXPECT_EQ(readbytes(dir.file("out.txt")),
                   "one@example.com\none.text@example.com\ntwo@example.com\ntwo.text@example.com\n"
                   "parts@example.com\nthree@example.com\n");
-        EXPECT_NE(run.err.find("pellacot-cli: 1 address fields were left unread (nested too deeply)"),
+        EXPECT_NE(run.err.find("pellacot-cli: 1 address field was left unread (nested too deeply)"),
                   std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("pellacot-cli: 1 message parts were left unread (nested too deeply)"),
+        EXPECT_NE(run.err.find("pellacot-cli: 1 message part was left unread (nested too deeply)"),
                   std::string::npos)
             << run.err;
     }

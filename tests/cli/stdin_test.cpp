@@ -195,5 +195,5 @@ TEST(CliStandardInput, AMessageWithoutEndIsCutAndTheRunEnds) {
     EXPECT_EQ(readbytes(dir / "out.txt"),
               std::optional<std::string>("E-mail Address\r\nann@example.org\r\n"));
     const std::string err = readbytes(dir / "err.txt").value_or("");
-    EXPECT_NE(err.find("1 messages could be read only in part"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 message could be read only in part"), std::string::npos) << err;
 }
