@@ -10,6 +10,7 @@
 #include "books/booktext.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,12 +38,17 @@ std::string_view bookformatname(BookFormat format);
 class KnownAddresses {
 public:
     void add(std::string_view address) { addresses_.emplace(address); }
-    bool contains(const std::string& address) const { return addresses_.count(address) != 0; }
+    // Looked up as it is: a run asks for every address it finds.
+    bool contains(std::string_view address) const { return addresses_.find(address) != addresses_.end(); }
     std::size_t size() const { return addresses_.size(); }
     bool empty() const { return addresses_.empty(); }
 
 private:
-    std::unordered_set<std::string> addresses_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> addresses_;
 };
 
 // Reads any bytes, in pieces of any size, as one address book file: the

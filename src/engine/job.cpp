@@ -154,13 +154,10 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
             }
     }
     // Someone the user's address book already has: listed once, then passed over as a double.
-    if (!known_.empty()) {
-        std::string address(lower);
-        if (known_.contains(address)) {
-            if (!knownmet_.insert(address).second) return true;
-            ++result_.known;
-            return exclude(address);
-        }
+    if (!known_.empty() && known_.contains(lower)) {
+        if (!knownmet_.emplace(lower).second) return true;
+        ++result_.known;
+        return exclude(lower);
     }
     // Every occurrence that passed the filter counts for the contact: its
     // messages, its dates and the names it was given. In the byte scan the
@@ -198,7 +195,7 @@ bool Job::passes(std::string_view lower) const {
     if (request_.filter.itemson)
         for (const auto& item : request_.filter.items)
             if (!item.empty() && lower.find(item) != std::string_view::npos) return false;
-    return known_.empty() || !known_.contains(std::string(lower));
+    return known_.empty() || !known_.contains(lower);
 }
 
 bool Job::finishcontacts() {
