@@ -104,7 +104,7 @@ class Reading:
 
 def read_message_bytes(raw, reading, tool):
     found, _date = message_addresses(raw)
-    for address, name in found:
+    for address, name, _own in found:
         reading.add(tool, address, name)
 
 
@@ -141,7 +141,7 @@ def read_pst(path, reading, scratch):
             read_message_bytes(raw, reading, 'readpst')
 
     target = os.path.join(scratch, 'pffexport')
-    subprocess.run(['pffexport', '-q', '-m', 'all', '-f', 'text', '-t', target, path], check=True,
+    subprocess.run(['pffexport', '-q', '-d', '-m', 'all', '-f', 'text', '-t', target, path], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for file in sorted(glob.glob(glob.escape(target) + '*/**/*.txt', recursive=True)):
         # Attachments hold messages of their own; the reference, like the
@@ -156,6 +156,13 @@ def read_pst(path, reading, scratch):
                 address = fields.get('Email address', '')
                 if fields.get('Address type', 'SMTP').upper() == 'SMTP':
                     reading.add('pffexport', address, fields.get('Display name', ''))
+        elif base == 'RecipientsItemValues.txt':
+            # The property dump shows what Recipients.txt leaves out: the
+            # SMTP address Outlook keeps beside an Exchange one.
+            for values in pff_value_sets(text):
+                address = values.get(0x39FE, '')
+                if '@' in address:
+                    reading.add('pffexport', address, values.get(0x3001, ''))
         elif base == 'InternetHeaders.txt':
             read_message_bytes(text.encode('utf-8', 'surrogateescape'), reading, 'pffexport')
         elif base in ('OutlookHeaders.txt', 'Message.txt', 'Contact.txt'):
@@ -166,6 +173,33 @@ def read_pst(path, reading, scratch):
             for key in ('Email address 1', 'Email address 2', 'Email address 3'):
                 if key in fields:
                     reading.add('pffexport', fields[key], fields.get('Display name', ''))
+
+
+def pff_value_sets(text):
+    """{entry type: string} of each record set in a pffexport -d dump."""
+    sets, current, entry, kind, data = {}, None, None, None, None
+
+    def close():
+        if entry is not None and kind in (0x1E, 0x1F) and data is not None:
+            codec = 'utf-16-le' if kind == 0x1F else 'cp1252'
+            sets.setdefault(current, {})[entry] = bytes(data).decode(codec, 'replace').rstrip('\0')
+
+    for line in text.splitlines():
+        key, sep, value = line.partition(':')
+        key = key.strip()
+        if key == 'Set' and sep:
+            close()
+            current, entry, kind, data = value.strip(), None, None, None
+        elif key == 'Entry type':
+            entry = int(value.strip(), 16)
+        elif key == 'Value type':
+            kind = int(value.strip(), 16)
+        elif key == 'Value':
+            data = []
+        elif data is not None and re.match(r'0x[0-9a-f]{8}: ', line):
+            data.extend(int(h, 16) for h in re.findall(r'\b[0-9a-f]{2}\b', line[12:61]))
+    close()
+    return list(sets.values())
 
 
 def pff_fields(text):

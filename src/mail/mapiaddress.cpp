@@ -135,9 +135,15 @@ void addaddressee(ArchiveItem& item, const Addressee& who) {
         }
     }
     const std::string key = lowered(address);
-    for (const FoundAddress& a : item.addresses.addresses)
-        if (a.address == key && a.field == who.field) return;
-    item.addresses.addresses.push_back({key, std::string(address), tidyname(who.name, address), who.field});
+    std::string name = tidyname(who.name, address);
+    for (FoundAddress& a : item.addresses.addresses) {
+        if (a.address != key || a.field != who.field) continue;
+        // Transport headers often carry a bare address where Outlook's own
+        // table keeps the name it resolved; a name the headers give wins.
+        if (a.name.empty()) a.name = std::move(name);
+        return;
+    }
+    item.addresses.addresses.push_back({key, std::string(address), std::move(name), who.field});
 }
 
 Field recipientfield(std::uint32_t type) {
