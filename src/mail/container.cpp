@@ -3,6 +3,7 @@
 #include "common/paths.hpp"
 #include "common/readfile.hpp"
 #include "mail/mailfolder.hpp"
+#include "mail/msgsource.hpp"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -71,8 +72,15 @@ bool holdsmail(const std::string& path, const FolderContents& contents, VisitedF
             case ContainerKind::mbox:
             case ContainerKind::dbx:
             case ContainerKind::pst:
-            case ContainerKind::msg:
                 return true;
+            case ContainerKind::msg:
+                // Word, Excel and other Office files share the .msg file's
+                // compound format: only one that holds message properties
+                // (or is too damaged to tell) makes this a folder of mail.
+                if (const auto message = MsgSource::open(joinpath(path, f.name), why);
+                    message != nullptr || !isnomessage(why))
+                    return true;
+                break;
             default:
                 break;
         }

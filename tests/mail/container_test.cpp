@@ -127,6 +127,10 @@ TEST(DetectContainer, MailInSubfoldersMakesAFolderOfMessageFiles) {
         ContainerKind kind;
     };
     const std::string eml = "To: a@b.cd\n\n";
+    const std::string word = testing::readbytes(PELLACOT_ARCHIVES "/office/ecole.doc").value_or("");
+    const std::string outlook = testing::readbytes(PELLACOT_ARCHIVES "/testMSG.msg").value_or("");
+    ASSERT_FALSE(word.empty());
+    ASSERT_FALSE(outlook.empty());
     const Case cases[] = {
         {"messages only in a subfolder",
          {{"top/readme.txt", "notes\n"}, {"top/Inbox/1.eml", eml}},
@@ -142,6 +146,14 @@ TEST(DetectContainer, MailInSubfoldersMakesAFolderOfMessageFiles) {
          {{"elsewhere/1.eml", eml}, {"top/readme.txt", "x\n"}},
          {{"top/link", "../elsewhere"}},
          ContainerKind::unknown},
+        {"Word files only, which share the .msg file's compound format",
+         {{"top/a.doc", word}, {"top/Letters/b.doc", word}},
+         {},
+         ContainerKind::unknown},
+        {"Word files and an Outlook message",
+         {{"top/a.doc", word}, {"top/b.msg", outlook}},
+         {},
+         ContainerKind::emlfolder},
         {"a link back up and no mail",
          {{"top/readme.txt", "notes\n"}},
          {{"top/up", ".."}, {"top/self", "."}},
