@@ -271,7 +271,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
                      elapsedtext(ms.count()).c_str(), static_cast<long long>(result.kept));
         if (options.contacts)
             std::fprintf(err, "Read %lld messages.\n", static_cast<long long>(result.messages));
-        for (const std::string& line : contactssummary(result, *filter))
+        for (const std::string& line : contactssummary(result, *filter, "give them with --me"))
             std::fprintf(err, "%s\n", line.c_str());
         tellbooks(options, request, result, err);
     }

@@ -14,7 +14,8 @@ std::optional<std::vector<std::string>> parseowneraddresses(std::string_view tex
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find_first_of(",; \t\r\n", at);
-        const std::string_view word = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const std::string_view word =
+            text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         at = end == std::string_view::npos ? text.size() : end + 1;
         if (word.empty()) continue;
         if (!mail::isvalidaddress(word)) {
@@ -35,20 +36,28 @@ std::optional<HarvestError> checkcontactsrequest(const HarvestRequest& request) 
                             {}};
     for (const std::string& address : request.owner)
         if (!mail::isvalidaddress(address))
-            return HarvestError{ErrorKind::input, "The owner address \"" + cuttext(address) +
-                                                      "\" is not an e-mail address.", {}};
+            return HarvestError{ErrorKind::input,
+                                "The owner address \"" + cuttext(address) + "\" is not an e-mail address.",
+                                {}};
     return std::nullopt;
 }
 
-std::vector<std::string> contactssummary(const HarvestResult& result, const ExcludeFilter& filter) {
+std::vector<std::string> contactssummary(const HarvestResult& result, const ExcludeFilter& filter,
+                                         std::string_view ownerhint) {
     std::vector<std::string> lines;
-    if (result.owner) lines.push_back("Owner: " + mail::ownertext(*result.owner) + ".");
+    // Without people mode the owner only counts what they sent to each
+    // contact: not finding one is no news there.
+    if (result.owner && result.owner->source != mail::OwnerSource::none)
+        lines.push_back("Owner: " + mail::ownertext(*result.owner) + ".");
+    else if (result.owner && result.people)
+        lines.push_back("Owner: " + mail::ownertext(*result.owner) + " (" + std::string(ownerhint) + ").");
     if (const auto& p = result.people) {
         const auto n = [](std::int64_t v) { return std::to_string(v); };
         lines.push_back("People: kept " + n(p->ownerwrote + p->wroteowner) + " (" + n(p->ownerwrote) +
                         " the owner wrote to, " + n(p->wroteowner) + " who wrote to the owner); left out " +
-                        n(p->owner) + " of the owner's, " + n(p->automated) + " automatic senders, " + n(p->list) +
-                        " seen only in list mail, " + n(p->others) + " seen only in others' mail.");
+                        n(p->owner) + " of the owner's, " + n(p->automated) + " automatic senders, " +
+                        n(p->list) + " seen only in list mail, " + n(p->others) +
+                        " seen only in others' mail.");
     }
     if (result.excludedlonger > 0 || result.excludeditems > 0)
         lines.push_back("The filter left out " + std::to_string(result.excludedlonger) + " longer than " +
@@ -78,7 +87,8 @@ ContactsStage finishcontacts(const HarvestRequest& request, std::vector<Contact>
             if (request.limits.admits(c)) within.push_back(std::move(c));
         all.swap(within);
     }
-    const ContactOrder order = request.order.value_or(request.people ? ContactOrder::count : ContactOrder::appearance);
+    const ContactOrder order =
+        request.order.value_or(request.people ? ContactOrder::count : ContactOrder::appearance);
     sortcontacts(all, order);
     stage.contacts = std::move(all);
     return stage;

@@ -36,9 +36,12 @@ struct ContactsStage {
 };
 
 // What contacts mode decided beyond the addresses, a sentence a line:
-// whose archive it is (when the run looked), what people mode kept and left
-// out, what the filter left out. Nothing for a run that decided none of it.
-std::vector<std::string> contactssummary(const HarvestResult& result, const ExcludeFilter& filter);
+// whose archive it is (when the run found it, or in people mode, which
+// needs it: then ownerhint says how to give it), what people mode kept and
+// left out, what the filter left out. Nothing for a run that decided none
+// of it.
+std::vector<std::string> contactssummary(const HarvestResult& result, const ExcludeFilter& filter,
+                                         std::string_view ownerhint);
 
 // all: the contact table's contacts, in its order.
 ContactsStage finishcontacts(const HarvestRequest& request, std::vector<Contact> all,

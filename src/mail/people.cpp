@@ -78,19 +78,20 @@ constexpr std::string_view sentfolders[] = {
     "verzonden", "verzonden items", "verzonden berichten", "postvak uit",
     // Scandinavian, Finnish
     "skickat", "skickade objekt", "skickade", "skickade meddelanden", "utkorgen", "sendt", "sendte elementer",
-    "sendte objekter", "sendte meddelelser", "udbakke", "utboks", "lähetetyt", "lähetetyt kohteet", "lähtevät",
-    "Lähetetyt", "Lähetetyt kohteet", "Lähtevät",
+    "sendte objekter", "sendte meddelelser", "udbakke", "utboks", "lähetetyt", "lähetetyt kohteet",
+    "lähtevät", "Lähetetyt", "Lähetetyt kohteet", "Lähtevät",
     // Polish, Czech, Slovak, Hungarian, Romanian, Croatian, Slovenian
     "wysłane", "Wysłane", "elementy wysłane", "skrzynka nadawcza", "odeslané", "Odeslané", "odeslaná pošta",
-    "Odeslaná pošta", "odoslané", "Odoslané", "elküldött", "Elküldött", "elküldött elemek", "Elküldött elemek",
-    "elküldött üzenetek", "elemente trimise", "trimise", "poslano",
+    "Odeslaná pošta", "odoslané", "Odoslané", "elküldött", "Elküldött", "elküldött elemek",
+    "Elküldött elemek", "elküldött üzenetek", "elemente trimise", "trimise", "poslano",
     // Russian, Ukrainian, Greek
     "Отправленные", "отправленные", "Исходящие", "Надіслані", "Вихідні", "Απεσταλμένα",
     // Turkish
     "Gönderilmiş Öğeler", "gönderilmiş öğeler", "Gönderilenler", "gönderilenler", "Giden Kutusu",
     // Japanese, Korean, Chinese
-    "送信済み", "送信済みアイテム", "送信済みメール", "送信トレイ", "보낸 편지함", "보낸편지함", "보낸 메일함", "보낸 항목",
-    "已发送", "已发送邮件", "已发送项目", "发件箱", "寄件備份", "寄件匣", "已傳送的郵件",
+    "送信済み", "送信済みアイテム", "送信済みメール", "送信トレイ", "보낸 편지함", "보낸편지함",
+    "보낸 메일함", "보낸 항목", "已发送", "已发送邮件", "已发送项目", "发件箱", "寄件備份", "寄件匣",
+    "已傳送的郵件",
     // Indonesian, Vietnamese
     "terkirim", "item terkirim", "Thư đã gửi"};
 
@@ -110,8 +111,9 @@ struct PairSlot {
 };
 
 constexpr std::uint32_t pairsender = 1;  // From (or Resent-From) to a recipient
-constexpr std::uint32_t pairdirect = 2;  // mail neither automatic nor list mail, with the recipient in To or Cc
-constexpr std::uint32_t pairalias = 4;   // Reply-To or Sender to a recipient
+constexpr std::uint32_t pairdirect =
+    2;  // mail neither automatic nor list mail, with the recipient in To or Cc
+constexpr std::uint32_t pairalias = 4;  // Reply-To or Sender to a recipient
 
 constexpr std::uint8_t seenlist = 1;
 constexpr std::uint8_t seenautomated = 2;
@@ -126,8 +128,8 @@ bool isrobotaddress(std::string_view address) {
     if (words.empty()) return false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view w = words[i].text;
-        if (oneof(w, {"noreply", "donotreply", "mailerdaemon", "postmaster", "bounce", "bounces", "notification",
-                      "notifications", "alert", "alerts", "newsletter", "newsletters"}))
+        if (oneof(w, {"noreply", "donotreply", "mailerdaemon", "postmaster", "bounce", "bounces",
+                      "notification", "notifications", "alert", "alerts", "newsletter", "newsletters"}))
             return true;
         const std::string_view next = i + 1 < words.size() ? std::string_view(words[i + 1].text) : "";
         const std::string_view after = i + 2 < words.size() ? std::string_view(words[i + 2].text) : "";
@@ -144,7 +146,8 @@ bool isrobotaddress(std::string_view address) {
     if (first.text.rfind("bounce", 0) == 0) return true;
     // A list's own addresses: hiking-bounces@, hiking-owner@,
     // hiking-request@, hiking-admin@, owner-hiking@.
-    if (words.size() >= 2 && last.before == '-' && oneof(last.text, {"owner", "request", "admin"})) return true;
+    if (words.size() >= 2 && last.before == '-' && oneof(last.text, {"owner", "request", "admin"}))
+        return true;
     if (words.size() >= 2 && first.text == "owner" && words[1].before == '-') return true;
     return false;
 }
@@ -181,9 +184,9 @@ bool issentfolder(std::string_view folder) {
 std::string_view cleanname(std::string_view name, std::string_view address) {
     name = trim(name);
     // Outlook quotes names it takes from its address book: 'Bryan Feir'.
-    while (name.size() >= 2 && ((name.front() == '\'' && name.back() == '\'') ||
-                                (name.front() == '"' && name.back() == '"') ||
-                                (name.front() == '<' && name.back() == '>'))) {
+    while (name.size() >= 2 &&
+           ((name.front() == '\'' && name.back() == '\'') || (name.front() == '"' && name.back() == '"') ||
+            (name.front() == '<' && name.back() == '>'))) {
         name = trim(name.substr(1, name.size() - 2));
     }
     if (name.empty() || equalsnocase(name, address)) return {};
@@ -202,8 +205,7 @@ std::string_view contactname(const FoundAddress& found, const MessageSignals& ma
 }
 
 std::string ownertext(const Owner& owner) {
-    if (owner.source == OwnerSource::none || owner.addresses.empty())
-        return "no owner address found (give them with --me)";
+    if (owner.source == OwnerSource::none || owner.addresses.empty()) return "no owner address found";
     std::string text;
     for (const std::string& a : owner.addresses) text += (text.empty() ? "" : ", ") + a;
     switch (owner.source) {
@@ -211,9 +213,10 @@ std::string ownertext(const Owner& owner) {
             return text + " (given)";
         case OwnerSource::sentfolder: {
             std::string folders;
-            for (const std::string& f : owner.folders) folders += (folders.empty() ? "\"" : ", \"") + f + "\"";
-            return text + " (the From of the messages in the folder" + (owner.folders.size() > 1 ? "s " : " ") +
-                   folders + ")";
+            for (const std::string& f : owner.folders)
+                folders += (folders.empty() ? "\"" : ", \"") + f + "\"";
+            return text + " (the From of the messages in the folder" +
+                   (owner.folders.size() > 1 ? "s " : " ") + folders + ")";
         }
         case OwnerSource::mostmail:
             return text + " (the addresses in most of the mail, sent and received)";
@@ -301,8 +304,8 @@ struct Correspondence::Pairs {
     void each(F f) const {
         for (const PairSlot& s : slots)
             if (s.key != 0)
-                f(static_cast<std::uint32_t>((s.key >> 32) - 1), static_cast<std::uint32_t>((s.key & 0xFFFFFFFF) - 1),
-                  s);
+                f(static_cast<std::uint32_t>((s.key >> 32) - 1),
+                  static_cast<std::uint32_t>((s.key & 0xFFFFFFFF) - 1), s);
     }
 };
 
@@ -325,7 +328,9 @@ void Correspondence::beginmessage(const MessageSignals& marks, std::string_view 
     occurrences_.clear();
 }
 
-void Correspondence::addoccurrence(std::uint32_t index, Field field) { occurrences_.emplace_back(index, field); }
+void Correspondence::addoccurrence(std::uint32_t index, Field field) {
+    occurrences_.emplace_back(index, field);
+}
 
 namespace {
 
@@ -405,9 +410,12 @@ void Correspondence::endmessage() {
     }
 }
 
-Owner Correspondence::findowner(const std::vector<std::string>& given, const std::vector<Contact>& contacts) const {
+Owner Correspondence::findowner(const std::vector<std::string>& given,
+                                const std::vector<Contact>& contacts) const {
     Owner owner;
-    const auto address = [&](std::uint32_t i) { return i < contacts.size() ? contacts[i].address : std::string(); };
+    const auto address = [&](std::uint32_t i) {
+        return i < contacts.size() ? contacts[i].address : std::string();
+    };
     if (!given.empty()) {
         for (const std::string& g : given) {
             std::string lower = lowerascii(g);
@@ -424,8 +432,9 @@ Owner Correspondence::findowner(const std::vector<std::string>& given, const std
         const std::uint64_t least = std::max<std::uint64_t>(1, (sentmessages_ + 99) / 100);
         for (std::uint32_t i = 0; i < people_.size(); ++i)
             if (people_[i].fromsent >= least) chosen.push_back(i);
-        std::stable_sort(chosen.begin(), chosen.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return people_[a].fromsent > people_[b].fromsent; });
+        std::stable_sort(chosen.begin(), chosen.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return people_[a].fromsent > people_[b].fromsent;
+        });
         if (!chosen.empty()) {
             owner.source = OwnerSource::sentfolder;
             owner.folders = sentfolders_;
@@ -469,7 +478,8 @@ Owner Correspondence::findowner(const std::vector<std::string>& given, const std
     return owner;
 }
 
-void Correspondence::tally(const Owner& owner, std::vector<Contact>& contacts, std::vector<Verdict>* verdicts) const {
+void Correspondence::tally(const Owner& owner, std::vector<Contact>& contacts,
+                           std::vector<Verdict>* verdicts) const {
     const std::unordered_set<std::string> owned(owner.addresses.begin(), owner.addresses.end());
     std::vector<std::uint8_t> isowner(contacts.size(), 0), ownerwrote(contacts.size(), 0),
         wroteowner(contacts.size(), 0);

@@ -86,7 +86,7 @@ struct Owner {
 };
 
 // "dana@example.org, d@example.net (the From of the messages in the folder
-// "Sent")", or that none was found.
+// "Sent")", or "no owner address found".
 std::string ownertext(const Owner& owner);
 
 // ---- The verdict on one address ----
@@ -96,8 +96,9 @@ struct PersonFacts {
     std::string_view address;
     bool owner = false;       // one of the owner's addresses
     bool ownerwrote = false;  // in To, Cc or Bcc of a message from the owner
-    bool wroteowner = false;  // From (or Reply-To, Sender) of a message to the owner that is no program's or list's
-    bool inlist = false;      // named in list mail
+    bool wroteowner =
+        false;  // From (or Reply-To, Sender) of a message to the owner that is no program's or list's
+    bool inlist = false;       // named in list mail
     bool inautomated = false;  // named in automatic mail
     bool inplain = false;      // named in mail that is neither
 };

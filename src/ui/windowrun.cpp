@@ -142,7 +142,8 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     HarvestResult harvest = runharvest(job, events);
     result.found = harvest.kept;
     result.contacts = std::move(harvest.contacts);
-    if (request.contacts) result.summary = contactssummary(harvest, request.filter);
+    if (request.contacts)
+        result.summary = contactssummary(harvest, request.filter, "give them in Options > Owner's addresses");
     switch (harvest.outcome) {
         case HarvestOutcome::refused:
             result.outcome = RunOutcome::notstarted;

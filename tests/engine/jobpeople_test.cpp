@@ -104,7 +104,7 @@ TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {
     EXPECT_EQ(result.people->list, 2) << "the poster and the list";
     EXPECT_EQ(result.people->others, 1) << "kim@, in Bob's Cc";
     EXPECT_EQ(
-        contactssummary(result, a.request.filter),
+        contactssummary(result, a.request.filter, "hint"),
         (Strings{"Owner: dana@home.example (the From of the messages in the folder \"Sent\").",
                  "People: kept 3 (2 the owner wrote to, 1 who wrote to the owner); left out 1 of the "
                  "owner's, 1 automatic senders, 2 seen only in list mail, 1 seen only in others' mail."}));
@@ -253,7 +253,7 @@ TEST(ContactsRun, TheLengthLimitOnlyWhenTheUserSetIt) {
     EXPECT_EQ(readbytes(request.outputpath), std::optional<std::string>("ann@x.example\r\n"));
     EXPECT_EQ(events.excluded_, Strings{longaddress});
     EXPECT_EQ(result.excludedlonger, 1);
-    EXPECT_EQ(contactssummary(result, request.filter),
+    EXPECT_EQ(contactssummary(result, request.filter, "hint"),
               Strings{"The filter left out 1 longer than 35 characters and 0 by the specific items."});
 
     // The byte scan keeps its limit.
@@ -275,6 +275,36 @@ TEST(PeopleRun, RefusedWithoutContactsModeOrWithABadOwnerAddress) {
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->message, "The owner address \"not an address\" is not an e-mail address.");
     EXPECT_EQ(a.output(), "<none>") << "nothing written";
+}
+
+// The owner line: told when an owner was found; "none found" only where it
+// matters, in people mode, with the front end's way to give it.
+TEST(ContactsSummary, TellsTheOwnerWhenFoundOrNeeded) {
+    struct Case {
+        const char* name;
+        std::optional<mail::Owner> owner;
+        bool people;
+        Strings expected;
+    };
+    const mail::Owner none{};
+    const mail::Owner given{{"bob@mail.example"}, mail::OwnerSource::given, {}};
+    const std::string peopleline =
+        "People: kept 0 (0 the owner wrote to, 0 who wrote to the owner); left out 0 of the owner's, 0 "
+        "automatic senders, 0 seen only in list mail, 0 seen only in others' mail.";
+    const Case cases[] = {
+        {"contacts, owner not looked for", std::nullopt, false, {}},
+        {"contacts, none found", none, false, {}},
+        {"contacts, owner given", given, false, {"Owner: bob@mail.example (given)."}},
+        {"people, none found", none, true, {"Owner: no owner address found (give them here).", peopleline}},
+        {"people, owner given", given, true, {"Owner: bob@mail.example (given).", peopleline}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarvestResult result;
+        result.owner = c.owner;
+        if (c.people) result.people.emplace();
+        EXPECT_EQ(contactssummary(result, ExcludeFilter{}, "give them here"), c.expected);
+    }
 }
 
 TEST(OwnerAddresses, TypedSeparatedByCommasSemicolonsOrBlanks) {

@@ -507,7 +507,7 @@ TEST(Owner, NoneInMailBetweenOthers) {
     const Judged judged = judge(mails);
     EXPECT_EQ(judged.owner.source, OwnerSource::none);
     EXPECT_TRUE(judged.owner.addresses.empty());
-    EXPECT_EQ(ownertext(judged.owner), "no owner address found (give them with --me)");
+    EXPECT_EQ(ownertext(judged.owner), "no owner address found");
 }
 
 TEST(Owner, HowItWasFoundInWords) {
