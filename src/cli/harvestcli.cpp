@@ -242,13 +242,8 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         result = runharvest(request, events);
     }
 
-    // Damage is worth knowing however the run ended.
-    if (result.damaged > 0) say(err, runmessages::damagedmessages(result.damaged));
-    if (result.unreadfields > 0) say(err, runmessages::unreadfields(result.unreadfields));
-    if (result.unreadparts > 0) say(err, runmessages::unreadparts(result.unreadparts));
+    for (const std::string& note : runmessages::readingnotes(result)) say(err, note);
     if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
-    if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
-    if (result.unresolved > 0) say(err, runmessages::unresolved(result.unresolved));
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:

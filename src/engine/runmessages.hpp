@@ -2,9 +2,12 @@
 // The messages of a run, each spelt once: the job, its checks and the export
 // of contacts share them, and the front ends show them as they come.
 
+#include "engine/job.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellacot::runmessages {
 
@@ -81,6 +84,17 @@ inline std::string skippedfiles(std::int64_t count) {
     return std::to_string(count) +
            (count == 1 ? " file in a mail folder was" : " files in a mail folder were") +
            " passed over (no mail file)";
+}
+// All that a run could not read whole or passed over, a sentence each:
+// worth knowing however the run ended.
+inline std::vector<std::string> readingnotes(const HarvestResult& result) {
+    std::vector<std::string> notes;
+    if (result.damaged > 0) notes.push_back(damagedmessages(result.damaged));
+    if (result.unreadfields > 0) notes.push_back(unreadfields(result.unreadfields));
+    if (result.unreadparts > 0) notes.push_back(unreadparts(result.unreadparts));
+    if (result.skippedfiles > 0) notes.push_back(skippedfiles(result.skippedfiles));
+    if (result.unresolved > 0) notes.push_back(unresolved(result.unresolved));
+    return notes;
 }
 inline std::string excludedunwritable(std::string_view excluded) {
     return joined("Unable to write to ", excluded);

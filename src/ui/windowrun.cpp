@@ -70,8 +70,9 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(runclock::now() - start_).count();
         std::string status = "End of searching! It took " + elapsedtext(result_.elapsedms) + ". Found " +
                              std::to_string(kept) + " addresses. Open output file to check results.";
-        // Files of a folder that were passed over would else go unnoticed.
-        if (harvest.skippedfiles > 0) status += " " + runmessages::skippedfiles(harvest.skippedfiles) + ".";
+        // What could not be read whole, or was passed over, would else go
+        // unnoticed.
+        for (const std::string& note : runmessages::readingnotes(harvest)) status += " " + note + ".";
         host_.setstatus(status);
         if (desktop.messagebox(
                 BoxKind::confirmation, Buttons::yesno,

@@ -144,23 +144,30 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
 }
 
 // Reading messages from a folder, files there that are no mail are passed
-// over: the end status says how many, after its usual text.
-TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
+// over, and an Outlook message may name someone by an Exchange name only:
+// the end status says how many, after its usual text.
+TEST(Run, TheEndStatusTellsWhatWasPassedOverOrLeftOut) {
     struct Case {
         int notes;
+        bool exchangeonly;  // an Outlook message whose sender has no e-mail address
         std::string added;
     } const cases[] = {
-        {0, ""},
-        {1, " 1 file in a mail folder was passed over (no mail file)."},
-        {2, " 2 files in a mail folder were passed over (no mail file)."},
+        {0, false, ""},
+        {1, false, " 1 file in a mail folder was passed over (no mail file)."},
+        {2, false, " 2 files in a mail folder were passed over (no mail file)."},
+        {1, true,
+         " 1 file in a mail folder was passed over (no mail file). 1 addressee was left out: the mail folder "
+         "knows them only by an Exchange name, with no e-mail address."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.notes);
+        SCOPED_TRACE(c.added);
         RunScenario s;
         std::filesystem::create_directories(s.dir / "mail");
         writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
         for (int i = 0; i < c.notes; ++i)
             writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
+        if (c.exchangeonly)
+            std::filesystem::copy_file(PELLACOT_ARCHIVES "/testMSG_chinese.msg", s.dir / "mail/2.msg");
         s.request.mailboxpath = s.dir / "mail";
         s.request.contacts = true;
         const RunResult result = s.runtotheend();
