@@ -103,6 +103,31 @@ TEST(OutlookExpressStore, EveryMailFolderNamedAsTheFolderListNamesIt) {
                                     {"Lokale Ordner/Posteingang", message("inbox")}}));
 }
 
+// A mail folder file written by Outlook Express itself, in a store: its
+// messages, the deleted one too, come named as the folder list names them.
+TEST(OutlookExpressStore, ARealMailFolderFileInAStore) {
+    TempFolder store;
+    const auto real = testing::readbytes(std::string(PELLACOT_ARCHIVES) + "/test.dbx");
+    ASSERT_TRUE(real.has_value());
+    store.write("Inbox.dbx", *real);
+    store.write("Folders.dbx", testing::makefolderlist({{1, 0xFFFFFFFF, "Outlook Express", ""},
+                                                        {2, 1, "Local Folders", ""},
+                                                        {3, 2, "Inbox", "Inbox.dbx"}})
+                                   .bytes);
+    const Read r = readpath(store.path());
+    EXPECT_EQ(r.kind, ContainerKind::oestore);
+    EXPECT_TRUE(r.failures.empty());
+    ASSERT_EQ(r.messages.size(), 2u) << "the live message and the deleted one";
+    std::string texts;
+    for (const Got& g : r.messages) {
+        EXPECT_EQ(g.folder, "Local Folders/Inbox");
+        texts += g.text;
+    }
+    for (const char* address :
+         {"off_1@webstation.com", "tassilo.parseval@post.rwth-aachen.de", "noreply@freshmeat.net"})
+        EXPECT_NE(texts.find(address), std::string::npos) << address;
+}
+
 // A '/' in a folder's own name is no step of its path (a people-mode Sent
 // folder is told by the path's last step): it shows as the division slash.
 TEST(OutlookExpressStore, ASlashInAFolderNameIsNoStepOfThePath) {
