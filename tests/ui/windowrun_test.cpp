@@ -4,6 +4,7 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
 #include "output/separator.hpp"
+#include "support/passedover.hpp"
 #include "support/recordinghost.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/windowseparator.hpp"
@@ -146,26 +147,15 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
 // Reading messages from a folder, files there that are no mail are passed
 // over: the end status says how many, after its usual text.
 TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
-    struct Case {
-        int notes;
-        std::string added;
-    } const cases[] = {
-        {0, ""},
-        {1, " 1 file in a mail folder was passed over (no mail file)."},
-        {2, " 2 files in a mail folder were passed over (no mail file)."},
-    };
-    for (const Case& c : cases) {
+    for (const testing::PassedOver& c : testing::passedover) {
         SCOPED_TRACE(c.notes);
         RunScenario s;
-        std::filesystem::create_directories(s.dir / "mail");
-        writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
-        for (int i = 0; i < c.notes; ++i)
-            writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
-        s.request.mailboxpath = s.dir / "mail";
+        s.request.mailboxpath = testing::mailfolderwithnotes(s.dir, c.notes);
         s.request.contacts = true;
         const RunResult result = s.runtotheend();
         EXPECT_EQ(result.outcome, RunOutcome::complete);
-        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + c.added}));
+        const std::string added = c.told.empty() ? "" : " " + c.told + ".";
+        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + added}));
     }
 }
 
