@@ -24,7 +24,9 @@ void expectasgmime(std::span<const PlainCase> cases, Read read, ByGmime bygmime)
     for (const PlainCase& c : cases) {
         const auto ours = read(c.value);
         EXPECT_EQ(ours.has_value(), c.plain) << c.value;
-        if (ours) EXPECT_EQ(*ours, bygmime(c.value)) << c.value;
+        if (ours) {
+            EXPECT_EQ(*ours, bygmime(c.value)) << c.value;
+        }
     }
 }
 
