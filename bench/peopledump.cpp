@@ -17,7 +17,9 @@
 
 #include <fstream>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,22 +27,12 @@
 namespace {
 
 const char* verdictname(pellacot::mail::Verdict v) {
-    using pellacot::mail::Verdict;
-    switch (v) {
-        case Verdict::ownerwrote:
-            return "kept: the owner wrote to it";
-        case Verdict::wroteowner:
-            return "kept: wrote to the owner";
-        case Verdict::owner:
-            return "left out: the owner";
-        case Verdict::automated:
-            return "left out: automatic";
-        case Verdict::list:
-            return "left out: list mail";
-        case Verdict::others:
-            return "left out: others' mail";
-    }
-    return "?";
+    // In the order Verdict lists them.
+    static const char* const names[] = {"kept: the owner wrote to it", "kept: wrote to the owner",
+                                        "left out: the owner",         "left out: automatic",
+                                        "left out: list mail",         "left out: others' mail"};
+    static_assert(std::size(names) == static_cast<std::size_t>(pellacot::mail::Verdict::others) + 1);
+    return names[static_cast<std::size_t>(v)];
 }
 
 struct Dump {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace pellacot;
@@ -127,27 +128,23 @@ void structured(Reader in) {
     std::vector<bool> zeroed(bytes.size(), false);
     std::size_t cut = bytes.size();
     bool written = false;
-    int ops = 0;
-    while (in.n >= 9 && ops < 16) {
-        ++ops;
-        const std::uint8_t kind = in.byte() % 3;
-        const std::size_t at = in.word() % bytes.size();
-        const std::uint32_t value = in.word();
-        if (kind == 0) {
-            const std::size_t end = std::min(bytes.size(), at + value % 64 + 1);
-            for (std::size_t i = at; i < end; ++i) {
-                bytes[i] = '\0';
-                zeroed[i] = true;
+    const int ops =
+        pellacotfuzz::damage(in, bytes, [&](std::uint8_t kind, std::size_t at, std::uint32_t value) {
+            if (kind == 0) {
+                const std::size_t end = std::min(bytes.size(), at + value % 64 + 1);
+                for (std::size_t i = at; i < end; ++i) {
+                    bytes[i] = '\0';
+                    zeroed[i] = true;
+                }
+            } else if (kind == 1) {
+                if (at + 4 <= bytes.size()) {
+                    testing::putword(bytes, at, value);
+                    written = true;
+                }
+            } else {
+                cut = std::min(cut, at);
             }
-        } else if (kind == 1) {
-            if (at + 4 <= bytes.size()) {
-                testing::putword(bytes, at, value);
-                written = true;
-            }
-        } else {
-            cut = std::min(cut, at);
-        }
-    }
+        });
     bytes.resize(cut);
 
     const Delivered full = readall(bytes, false);
@@ -193,18 +190,9 @@ void structured(Reader in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::uint8_t mode = data[0];
-    if (mode & 1) {
-        structured(Reader{data + 1, size - 1});
-        return 0;
-    }
-    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if ((mode & 2) && bytes.size() >= 8) {
-        static const unsigned char magic[8] = {0xcf, 0xad, 0x12, 0xfe, 0xc5, 0xfd, 0x74, 0x6f};
-        std::memcpy(bytes.data(), magic, sizeof magic);
-    }
-    const Delivered full = readall(bytes, false);
-    checkheadersonly(full, readall(bytes, true));
-    return 0;
+    return pellacotfuzz::structuredorfile(data, size, std::string_view("\xcf\xad\x12\xfe\xc5\xfd\x74\x6f", 8),
+                                          structured, [](const std::string& bytes) {
+                                              const Delivered full = readall(bytes, false);
+                                              checkheadersonly(full, readall(bytes, true));
+                                          });
 }

@@ -127,4 +127,39 @@ struct Reader {
     }
 };
 
+// Up to 16 damages to a file, each read from 9 bytes of the input (a kind of
+// 0 to 2, a place in the file, a value) and done by `apply`, while the file
+// is not empty. Returns how many were asked for.
+template <class Apply>
+int damage(Reader& in, const std::string& bytes, Apply apply) {
+    int ops = 0;
+    while (in.n >= 9 && ops < 16 && !bytes.empty()) {
+        ++ops;
+        const std::uint8_t kind = in.byte() % 3;
+        const std::size_t at = in.word() % bytes.size();
+        const std::uint32_t value = in.word();
+        apply(kind, at, value);
+    }
+    return ops;
+}
+
+// The entry point of a target whose input takes two forms, by byte 0: bit 0
+// set, the rest describes a structured case; clear, the rest is the file
+// itself, with `magic` written over its first bytes when bit 1 is set, so
+// that most inputs get past the magic check into the reader.
+template <class Structured, class Read>
+int structuredorfile(const std::uint8_t* data, std::size_t size, std::string_view magic,
+                     Structured structured, Read read) {
+    if (size == 0) return 0;
+    const std::uint8_t mode = data[0];
+    if (mode & 1) {
+        structured(Reader{data + 1, size - 1});
+        return 0;
+    }
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if ((mode & 2) && bytes.size() >= magic.size()) bytes.replace(0, magic.size(), magic);
+    read(bytes);
+    return 0;
+}
+
 }  // namespace pellacotfuzz

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace pellacot;
@@ -64,19 +65,15 @@ void structured(Reader in) {
         written.push_back(f);
     }
     std::string bytes = testing::makefolderlist(written).bytes;
-    int ops = 0;
-    while (in.n >= 9 && ops < 16 && !bytes.empty()) {
-        ++ops;
-        const std::uint8_t kind = in.byte() % 3;
-        const std::size_t at = in.word() % bytes.size();
-        const std::uint32_t value = in.word();
-        if (kind == 0)
-            for (std::size_t i = at; i < bytes.size() && i < at + value % 64 + 1; ++i) bytes[i] = '\0';
-        else if (kind == 1 && at + 4 <= bytes.size())
-            testing::putword(bytes, at, value);
-        else if (kind == 2)
-            bytes.resize(at);
-    }
+    const int ops =
+        pellacotfuzz::damage(in, bytes, [&](std::uint8_t kind, std::size_t at, std::uint32_t value) {
+            if (kind == 0)
+                for (std::size_t i = at; i < bytes.size() && i < at + value % 64 + 1; ++i) bytes[i] = '\0';
+            else if (kind == 1 && at + 4 <= bytes.size())
+                testing::putword(bytes, at, value);
+            else if (kind == 2)
+                bytes.resize(at);
+        });
     bool ok = false;
     const std::vector<mail::DbxFolder> read = readlist(bytes, ok);
     if (ops > 0) return;
@@ -93,18 +90,9 @@ void structured(Reader in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::uint8_t mode = data[0];
-    if (mode & 1) {
-        structured(Reader{data + 1, size - 1});
-        return 0;
-    }
-    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if ((mode & 2) && bytes.size() >= 8) {
-        static const unsigned char magic[8] = {0xcf, 0xad, 0x12, 0xfe, 0xc6, 0xfd, 0x74, 0x6f};
-        bytes.replace(0, 8, reinterpret_cast<const char*>(magic), 8);
-    }
-    bool ok = false;
-    readlist(bytes, ok);
-    return 0;
+    return pellacotfuzz::structuredorfile(data, size, std::string_view("\xcf\xad\x12\xfe\xc6\xfd\x74\x6f", 8),
+                                          structured, [](const std::string& bytes) {
+                                              bool ok = false;
+                                              readlist(bytes, ok);
+                                          });
 }

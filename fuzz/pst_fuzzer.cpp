@@ -109,24 +109,20 @@ void damaged(Reader in, bool recover) {
     const std::size_t which = in.byte() % archives.size();
     const bool msg = archives[which].ends_with(".msg");
     std::string bytes = archive(which);
-    int ops = 0;
-    while (in.n >= 9 && ops < 16 && !bytes.empty()) {
-        ++ops;
-        const std::uint8_t kind = in.byte() % 3;
-        const std::size_t at = in.word() % bytes.size();
-        const std::uint32_t value = in.word();
-        if (kind == 0) {
-            std::fill(
-                bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + value % 4096 + 1)),
-                '\0');
-        } else if (kind == 1) {
-            for (int i = 0; i < 4 && at + static_cast<std::size_t>(i) < bytes.size(); ++i)
-                bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-        } else {
-            bytes.resize(at);
-        }
-    }
+    const int ops =
+        pellacotfuzz::damage(in, bytes, [&](std::uint8_t kind, std::size_t at, std::uint32_t value) {
+            if (kind == 0) {
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                          bytes.begin() +
+                              static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + value % 4096 + 1)),
+                          '\0');
+            } else if (kind == 1) {
+                for (int i = 0; i < 4 && at + static_cast<std::size_t>(i) < bytes.size(); ++i)
+                    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+            } else {
+                bytes.resize(at);
+            }
+        });
     bool opened = false;
     const std::vector<std::string> items = readbytes(bytes, msg, recover, opened);
     if (ops > 0) return;

@@ -6,7 +6,9 @@
 #include "mail/addressrule.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace pellacot::books {
@@ -16,12 +18,6 @@ namespace {
 // The text the format is told from. Every format shows itself in its first
 // line that is not blank (or a comment); a list of addresses, in every line.
 constexpr std::size_t sniffsize = 64 * 1024;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // The lines of the start of a text; the last one only when the text ends
 // there or it is a whole line.
@@ -185,23 +181,11 @@ BookReading readfolder(const std::string& path, KnownAddresses& known) {
 }  // namespace
 
 std::string_view bookformatname(BookFormat format) {
-    switch (format) {
-        case BookFormat::vcard:
-            return "vCard";
-        case BookFormat::vdir:
-            return "vCard folder";
-        case BookFormat::csv:
-            return "CSV";
-        case BookFormat::mutt:
-            return "mutt aliases";
-        case BookFormat::abook:
-            return "abook";
-        case BookFormat::list:
-            return "address list";
-        case BookFormat::empty:
-            break;
-    }
-    return "empty";
+    // In the order BookFormat lists them.
+    static constexpr std::string_view names[] = {"empty",        "vCard", "vCard folder", "CSV",
+                                                 "mutt aliases", "abook", "address list"};
+    static_assert(std::size(names) == static_cast<std::size_t>(BookFormat::list) + 1);
+    return names[static_cast<std::size_t>(format)];
 }
 
 BookReader::BookReader(KnownAddresses& into) : into_(into) {}

@@ -9,11 +9,7 @@ namespace {
 
 bool isspace_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isspace_(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isspace_(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trimspace(std::string_view s) { return trimmed(s, " \t\r\n\f\v"); }
 
 std::string_view withoutmailto(std::string_view s) {
     if (s.size() > 7 && equalsnocase(s.substr(0, 7), "mailto:")) s.remove_prefix(7);
@@ -21,7 +17,7 @@ std::string_view withoutmailto(std::string_view s) {
 }
 
 bool take(std::string_view candidate, std::vector<std::string>& found) {
-    candidate = withoutmailto(trimmed(candidate));
+    candidate = withoutmailto(trimspace(candidate));
     if (!mail::isvalidaddress(candidate)) return false;
     found.push_back(lowerascii(candidate));
     return true;
@@ -30,7 +26,7 @@ bool take(std::string_view candidate, std::vector<std::string>& found) {
 }  // namespace
 
 void addressesin(std::string_view value, std::vector<std::string>& found) {
-    value = trimmed(value);
+    value = trimspace(value);
     if (value.find('@') == std::string_view::npos) return;
     if (take(value, found)) return;
 
@@ -39,7 +35,7 @@ void addressesin(std::string_view value, std::vector<std::string>& found) {
     // address; without them each word that is an address counts.
     const std::size_t before = found.size();
     std::string item, word;
-    bool inquote = false, bracketed = false, inbracket = false;
+    bool bracketed = false, inbracket = false;
     int comment = 0;
     const auto endword = [&] {
         if (!word.empty()) take(word, found);
@@ -60,12 +56,7 @@ void addressesin(std::string_view value, std::vector<std::string>& found) {
     };
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        if (inquote) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inquote = false;
-        } else if (comment > 0) {
+        if (comment > 0) {
             comment += c == '(' ? 1 : c == ')' ? -1 : 0;
         } else if (inbracket) {
             if (c == '>') {
@@ -76,8 +67,10 @@ void addressesin(std::string_view value, std::vector<std::string>& found) {
                 word += c;
             }
         } else if (c == '"') {
+            // A quoted name, up to its closing quote; a backslash takes the
+            // byte after it as it is.
             item += ' ';
-            inquote = true;
+            for (++i; i < value.size() && value[i] != '"'; ++i) i += value[i] == '\\' ? 1 : 0;
         } else if (c == '(') {
             item += ' ';
             comment = 1;

@@ -15,12 +15,6 @@ namespace {
 
 bool isblank_(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isblank_(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isblank_(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The next word of a line and what follows it.
 std::string_view nextword(std::string_view& rest) {
     rest = trimmed(rest);
@@ -137,8 +131,7 @@ public:
 
 private:
     void online(std::string_view line, bool) override {
-        line = trimmed(line);
-        if (mail::isvalidaddress(line)) addresses(line);
+        if (const std::string_view address = trimmed(line); mail::isvalidaddress(address)) addresses(address);
     }
 };
 

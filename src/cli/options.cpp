@@ -89,10 +89,21 @@ enum LongOnly : int {
     beforeoption,
 };
 
+// The options with a letter first, in the order their letters are listed
+// in the usage text, then those with a long name only.
 const option longoptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"overwrite", no_argument, nullptr, 'y'},
     {"filter", required_argument, nullptr, 'f'},
+    {"contacts", no_argument, nullptr, 'c'},
+    {"bodies", no_argument, nullptr, 'b'},
+    {"people", no_argument, nullptr, 'p'},
+    {"format", required_argument, nullptr, 'F'},
+    {"null", no_argument, nullptr, '0'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
     {"item", required_argument, nullptr, itemoption},
     {"no-doubles", no_argument, nullptr, nodoublesoption},
     {"longer", required_argument, nullptr, longeroption},
@@ -102,25 +113,28 @@ const option longoptions[] = {
     {"csv", no_argument, nullptr, csvoption},
     {"excluded", required_argument, nullptr, excludedoption},
     {"known", required_argument, nullptr, knownoption},
-    {"contacts", no_argument, nullptr, 'c'},
-    {"bodies", no_argument, nullptr, 'b'},
-    {"people", no_argument, nullptr, 'p'},
     {"me", required_argument, nullptr, meoption},
     {"sort", required_argument, nullptr, sortoption},
     {"min-messages", required_argument, nullptr, minmessagesoption},
     {"after", required_argument, nullptr, afteroption},
     {"before", required_argument, nullptr, beforeoption},
-    {"format", required_argument, nullptr, 'F'},
-    {"null", no_argument, nullptr, '0'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
-// Leading ':' so that a missing value comes back as ':' rather than '?'.
-const char* const shortoptions = ":o:yf:cbpF:0j:qhV";
+// getopt's short options, spelled from the table so that a letter is given
+// once. The leading ':' makes a missing value come back as ':' rather than '?'.
+const char* shortoptions() {
+    static const std::string letters = [] {
+        std::string all = ":";
+        for (const option* o = longoptions; o->name != nullptr; ++o) {
+            if (o->val >= 256) continue;
+            all += static_cast<char>(o->val);
+            if (o->has_arg == required_argument) all += ':';
+        }
+        return all;
+    }();
+    return letters.c_str();
+}
 
 std::string optionname(int code, const char* written) {
     if (code > 0 && code < 256) return std::string("-") + static_cast<char>(code);
@@ -149,7 +163,7 @@ std::variant<Parsed, UsageError> parseoptions(const std::vector<std::string>& ar
     opterr = 0;
     for (;;) {
         int index = -1;
-        const int code = ::getopt_long(argc, argv.data(), shortoptions, longoptions, &index);
+        const int code = ::getopt_long(argc, argv.data(), shortoptions(), longoptions, &index);
         if (code == -1) break;
         const std::string value = optarg != nullptr ? optarg : "";
         switch (code) {

@@ -25,6 +25,12 @@ std::string lowerascii(std::string_view text) {
     return out;
 }
 
+std::string_view trimmed(std::string_view text, std::string_view set) {
+    const std::size_t first = text.find_first_not_of(set);
+    if (first == std::string_view::npos) return text.substr(text.size());
+    return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
 bool equalsnocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -39,4 +39,8 @@ inline constexpr std::size_t echolimit = 80;
 // byte that starts no valid sequence counts as one character.
 std::string cuttext(std::string_view text, std::size_t limit = echolimit);
 
+// The text without the bytes of `set` at either end: by default blanks
+// (space and tab); lines and header values also pass " \t\r\n".
+std::string_view trimmed(std::string_view text, std::string_view set = " \t");
+
 }  // namespace pellacot

@@ -223,6 +223,20 @@ private:
         if (cost < before) roomcv_.notify_one();
     }
 
+    // The next item from the producer, with its cost; none at the end of the
+    // items or when the producer threw, and then `error` holds what it threw.
+    // Called without the lock.
+    std::optional<Item> produceone(std::size_t& cost, std::exception_ptr& error) {
+        try {
+            std::optional<Item> item = produce_();
+            if (item) cost = itemcostof(*item);
+            return item;
+        } catch (...) {
+            error = std::current_exception();
+            return std::nullopt;
+        }
+    }
+
     // The calling thread's turn as producer: makes items while there is
     // room. An item made but not admitted waits for the next call.
     void topup(std::unique_lock<std::mutex>& lock) {
@@ -231,13 +245,7 @@ private:
                 if (!hasroom()) return;
                 lock.unlock();
                 std::exception_ptr error;
-                try {
-                    pending_ = produce_();
-                    if (pending_) pendingcost_ = itemcostof(*pending_);
-                } catch (...) {
-                    error = std::current_exception();
-                    pending_.reset();
-                }
+                pending_ = produceone(pendingcost_, error);
                 lock.lock();
                 if (!pending_) {
                     endproduction(error);
@@ -258,16 +266,9 @@ private:
                 roomcv_.wait(lock, [this] { return stopping_ || hasroom(); });
                 if (stopping_) return;
             }
-            std::optional<Item> item;
             std::exception_ptr error;
             std::size_t cost = 0;
-            try {
-                item = produce_();
-                if (item) cost = itemcostof(*item);
-            } catch (...) {
-                error = std::current_exception();
-                item.reset();
-            }
+            std::optional<Item> item = produceone(cost, error);
             std::unique_lock lock(mutex_);
             if (!item) {
                 if (!stopping_) endproduction(error);

@@ -60,30 +60,32 @@ inline std::string temporaryunwritable(std::string_view temporary) {
     return joined("Error: Unable to write to temp-file: ", temporary,
                   "... probably out of diskspace or read-only folder.");
 }
+// A count, its noun (and verb) in the singular or the plural, and the rest.
+inline std::string counted(std::int64_t count, std::string_view one, std::string_view many,
+                           std::string_view rest) {
+    return joined(std::to_string(count), count == 1 ? one : many, rest);
+}
 // What could not be read whole, told after the run however it ended.
 inline std::string damagedmessages(std::int64_t count) {
-    return std::to_string(count) + (count == 1 ? " message" : " messages") +
-           " could be read only in part (a damaged mail folder file)";
+    return counted(count, " message", " messages",
+                   " could be read only in part (a damaged mail folder file)");
 }
 inline std::string unreadfields(std::int64_t count) {
-    return std::to_string(count) + (count == 1 ? " address field was" : " address fields were") +
-           " left unread (nested too deeply)";
+    return counted(count, " address field was", " address fields were", " left unread (nested too deeply)");
 }
 inline std::string unreadparts(std::int64_t count) {
-    return std::to_string(count) + (count == 1 ? " message part was" : " message parts were") +
-           " left unread (nested too deeply)";
+    return counted(count, " message part was", " message parts were", " left unread (nested too deeply)");
 }
 // How many addressees an Outlook archive knew only by an Exchange name: told
 // after the run.
 inline std::string unresolved(std::int64_t count) {
-    return std::to_string(count) + (count == 1 ? " addressee was" : " addressees were") +
-           " left out: the mail folder knows them only by an Exchange name, with no e-mail address";
+    return counted(count, " addressee was", " addressees were",
+                   " left out: the mail folder knows them only by an Exchange name, with no e-mail address");
 }
 // How many files of a mail folder were passed over: told after the run.
 inline std::string skippedfiles(std::int64_t count) {
-    return std::to_string(count) +
-           (count == 1 ? " file in a mail folder was" : " files in a mail folder were") +
-           " passed over (no mail file)";
+    return counted(count, " file in a mail folder was", " files in a mail folder were",
+                   " passed over (no mail file)");
 }
 // All that a run could not read whole or passed over, a sentence each:
 // worth knowing however the run ended.

@@ -24,9 +24,9 @@ template <typename ErrorT, auto freeerror, auto backtracesprint, auto sprint>
 class LibraryError {
 public:
     LibraryError() = default;
+    ~LibraryError() { reset(); }
     LibraryError(const LibraryError&) = delete;
     LibraryError& operator=(const LibraryError&) = delete;
-    ~LibraryError() { reset(); }
     ErrorT** out() {
         reset();
         return &error_;

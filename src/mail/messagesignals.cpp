@@ -9,13 +9,7 @@ namespace pellacot::mail {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return trimmed(s, " \t\r\n"); }
 
 // The value up to a comment or parameter: "bulk (from the list)" is bulk.
 std::string_view firstword(std::string_view value) {

@@ -237,26 +237,10 @@ Verdict judgeperson(const PersonFacts& f) {
 }
 
 void PeopleCounts::add(Verdict v) {
-    switch (v) {
-        case Verdict::ownerwrote:
-            ++ownerwrote;
-            break;
-        case Verdict::wroteowner:
-            ++wroteowner;
-            break;
-        case Verdict::owner:
-            ++owner;
-            break;
-        case Verdict::automated:
-            ++automated;
-            break;
-        case Verdict::list:
-            ++list;
-            break;
-        case Verdict::others:
-            ++others;
-            break;
-    }
+    // A counter a verdict, in the order Verdict lists them.
+    static_assert(static_cast<int>(Verdict::others) == 5);
+    std::int64_t* const counters[] = {&ownerwrote, &wroteowner, &owner, &automated, &list, &others};
+    ++*counters[static_cast<int>(v)];
 }
 
 // ---- Correspondence ----

@@ -137,10 +137,9 @@ struct PeopleCounts {
 // contact table does with its addresses and names.
 class Correspondence {
 public:
+    // Not copyable: it owns its table of pairs through a unique_ptr.
     Correspondence();
     ~Correspondence();
-    Correspondence(const Correspondence&) = delete;
-    Correspondence& operator=(const Correspondence&) = delete;
 
     // A message, then each of its addresses (index, field), then its end.
     void beginmessage(const MessageSignals& marks, std::string_view folder);

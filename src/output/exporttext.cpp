@@ -18,11 +18,7 @@ void appendpicture(unsigned char c, std::string& out) {
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isspace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isspace(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view trim(std::string_view text) { return trimmed(text, " \t\r\n"); }
 
 // The name without surrounding white space and one pair of quotes around it
 // ('John Doe' and "John Doe" are common in From headers).

@@ -21,12 +21,6 @@ bool iscardfile(const std::string& name) {
     return lower.ends_with(".vcf") || lower.ends_with(".vcard");
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::vector<std::string> carduids(std::string_view text) {

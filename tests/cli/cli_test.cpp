@@ -1,5 +1,6 @@
 #include "cli/clirun.hpp"
 #include "common/desktop.hpp"
+#include "support/passedover.hpp"
 #include "support/quiethost.hpp"
 #include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
@@ -22,6 +23,7 @@ using namespace pellacot;
 using namespace pellacot::cli;
 using pellacot::testing::CliRun;
 using pellacot::testing::exists;
+using pellacot::testing::namesin;
 using pellacot::testing::parseok;
 using pellacot::testing::readbytes;
 using pellacot::testing::runcli;
@@ -567,13 +569,6 @@ std::string manyaddresses(int n) {
     return mail;
 }
 
-std::set<std::string> namesin(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 }  // namespace
 
 // A write of the output that fails, in any format, into a file past a size
@@ -774,24 +769,14 @@ TEST(CliBinary, AStopSignalWhileTheExportIsWrittenStopsIt) {
 // Files of a mail folder that are no mail are passed over, and the user is
 // told how many.
 TEST(CliHarvest, FilesPassedOverInAFolderAreTold) {
-    struct Case {
-        int notes;
-        std::string told;  // empty: no such line
-    } const cases[] = {
-        {0, ""},
-        {1, "pellacot-cli: 1 file in a mail folder was passed over (no mail file)\n"},
-        {2, "pellacot-cli: 2 files in a mail folder were passed over (no mail file)\n"},
-    };
-    for (const Case& c : cases) {
+    for (const pellacot::testing::PassedOver& c : pellacot::testing::passedover) {
         SCOPED_TRACE(c.notes);
         TempFolder dir;
-        std::filesystem::create_directories(dir / "mail");
-        dir.write("mail/1.eml", "From: <one@example.org>\n\nbody\n");
-        for (int i = 0; i < c.notes; ++i) dir.write("mail/note" + std::to_string(i) + ".txt", "a note\n");
-        const CliRun run = runcli({"-q", "-y", "-c", "-F", "lines", "-o", dir.file("out.txt"), dir / "mail"});
+        const std::string folder = pellacot::testing::mailfolderwithnotes(dir, c.notes);
+        const CliRun run = runcli({"-q", "-y", "-c", "-F", "lines", "-o", dir.file("out.txt"), folder});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readbytes(dir.file("out.txt")), "one@example.org\n");
-        EXPECT_EQ(run.err, c.told);
+        EXPECT_EQ(run.err, c.told.empty() ? "" : "pellacot-cli: " + c.told + "\n");
     }
 }
 

@@ -12,10 +12,7 @@
 
 using namespace pellacot;
 using namespace pellacot::cli;
-using pellacot::testing::CliRun;
-using pellacot::testing::readbytes;
-using pellacot::testing::runcli;
-using pellacot::testing::TempFolder;
+using namespace pellacot::testing;
 
 namespace {
 

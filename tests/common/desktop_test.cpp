@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pellacot {
 namespace {
 
@@ -23,29 +25,29 @@ TEST(Desktop, FixedFormsAndCaptions) {
     EXPECT_EQ(boxcaption(BoxKind::plain), programtitle);
 }
 
+// Each pattern list with the names it takes and the names it leaves.
 TEST(Desktop, FilePatterns) {
     const struct {
-        const char* name;
         const char* patterns;
-        bool matches;
+        std::vector<const char*> taken, left;
     } cases[] = {
-        {"Inbox.dbx", "*.dbx", true},
-        {"INBOX.DBX", "*.dbx", true},
-        {"Inbox.dbx.bak", "*.dbx", false},
-        {"archive.pst", "*.dbx *.pst *.msg", true},
-        {"Inbox", "*", true},
-        {"Inbox", "*.*", false},
-        {"Inbox", "*.dbx *.", true},
-        {".profile", "*.", true},
-        {"notes.txt", "*.dbx *.", false},
-        {"1.partial.emlx", "*.emlx", true},
-        {"a.eml", "?.eml", true},
-        {"ab.eml", "?.eml", false},
-        {"a.eml", "", false},
-        {"a.eml", "  *.eml  ", true},
+        {"*.dbx", {"Inbox.dbx", "INBOX.DBX"}, {"Inbox.dbx.bak"}},
+        {"*.dbx *.pst *.msg", {"archive.pst"}, {}},
+        {"*", {"Inbox"}, {}},
+        {"*.*", {}, {"Inbox"}},
+        {"*.dbx *.", {"Inbox"}, {"notes.txt"}},
+        {"*.", {".profile"}, {}},
+        {"*.emlx", {"1.partial.emlx"}, {}},
+        {"?.eml", {"a.eml"}, {"ab.eml"}},
+        {"", {}, {"a.eml"}},
+        {"  *.eml  ", {"a.eml"}, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(matchesfilepatterns(c.name, c.patterns), c.matches) << c.name << " / " << c.patterns;
+    for (const auto& c : cases) {
+        for (const char* name : c.taken)
+            EXPECT_TRUE(matchesfilepatterns(name, c.patterns)) << name << " / " << c.patterns;
+        for (const char* name : c.left)
+            EXPECT_FALSE(matchesfilepatterns(name, c.patterns)) << name << " / " << c.patterns;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,27 @@ TEST(LowerAscii, FoldsOnlyTheAsciiCapitals) {
     EXPECT_FALSE(equalsnocase("abc", "abcd"));
 }
 
+// Blanks by default; the set the caller names otherwise. What is left keeps
+// its place in the text, an all-blank text too.
+TEST(Trimmed, DropsTheSetAtBothEndsOnly) {
+    const struct {
+        const char* text;
+        const char* set;
+        const char* expected;
+    } cases[] = {
+        {" \t a b \t", " \t", "a b"},
+        {"\r\n a \r\n", " \t", "\r\n a \r\n"},
+        {"\r\n a \r\n", " \t\r\n", "a"},
+        {"x", " \t", "x"},
+        {" \t ", " \t", ""},
+        {"", " \t", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trimmed(c.text, c.set), c.expected) << c.text;
+    EXPECT_EQ(trimmed("  a\t"), "a");
+    const std::string_view blank = "ab   ";
+    EXPECT_EQ(trimmed(blank.substr(2)).data(), blank.data() + blank.size());
+}
+
 TEST(ParseDecimal, AcceptsOnlyAWholeSignedNumber) {
     struct Case {
         std::string text;

@@ -15,6 +15,7 @@
 namespace pellacot {
 namespace {
 
+using testing::namesin;
 using testing::readbytes;
 using testing::TempFolder;
 using testing::writebytes;
@@ -82,14 +83,6 @@ TEST(TextFile, ReportsEveryFailure) {
 
     EXPECT_FALSE(appendtofile(dir / "missing.txt", "x"));
     EXPECT_FALSE(testing::exists(dir / "missing.txt")) << "appending must never create the file";
-}
-
-// The names in a folder: a replace leaves no file of its own behind.
-std::set<std::string> namesin(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 mode_t modeof(const std::string& path) {

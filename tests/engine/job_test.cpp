@@ -3,6 +3,7 @@
 #include "common/textfile.hpp"
 #include "engine/checks.hpp"
 #include "support/dbxwriter.hpp"
+#include "support/jobrun.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -67,18 +68,12 @@ public:
 
 const std::string header = "E-mail Address\r\n";
 
-struct JobScenario {
+struct JobScenario : testing::JobRun<RecordingEvents> {
     JobScenario() {
         request.mailboxes = {dir / "Inbox.dbx"};
         request.outputpath = dir / "out.txt";
         request.filter.longeron = false;
     }
-    HarvestResult run() { return runharvest(request, events); }
-    std::string output() const { return readbytes(request.outputpath).value_or("<none>"); }
-
-    TempFolder dir;
-    HarvestRequest request;
-    RecordingEvents events;
 };
 
 TEST(Job, SeveralMailboxesIntoOneOutputInOrder) {

@@ -6,6 +6,7 @@
 #include "engine/checks.hpp"
 
 #include "output/exportwriter.hpp"
+#include "support/exportrun.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace pellacot {
 namespace {
 
 using testing::exists;
+using testing::namesin;
 using testing::readbytes;
 using testing::TempFolder;
 using Names = std::set<std::string>;
@@ -54,14 +56,6 @@ std::string mailof(int n) {
     return mail;
 }
 
-// The names in the folder: what a run left there.
-Names namesin(const TempFolder& dir) {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // Whether a file other than the known ones has bytes in it: an export's new
 // file, under a name of its own until it is whole.
 bool newfilegrows(const TempFolder& dir, const Names& known) {
@@ -75,13 +69,8 @@ bool newfilegrows(const TempFolder& dir, const Names& known) {
 }
 
 HarvestRequest exportrequest(const TempFolder& dir, ExportFormat format, const std::string& output) {
-    HarvestRequest request;
-    request.mailboxes = {dir / "mail.dbx"};
-    request.outputpath = dir / output;
+    HarvestRequest request = testing::exportrun({dir / "mail.dbx"}, dir / output, format);
     request.filter.longeron = false;
-    request.format = OutputFormat::exported;
-    request.exportformat = format;
-    request.writeeachaddress = false;
     request.overwrite = true;
     return request;
 }

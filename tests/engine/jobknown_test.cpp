@@ -5,6 +5,7 @@
 #include "engine/job.hpp"
 
 #include "output/contactuid.hpp"
+#include "support/exportrun.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,8 @@ protected:
     TempFolder dir;
     HarvestRequest request(const std::vector<std::string>& books, ExportFormat format,
                            const std::string& output) {
-        HarvestRequest r;
-        r.mailboxes = {dir.write("mail.txt", mail)};
-        r.outputpath = output;
-        r.format = OutputFormat::exported;
-        r.exportformat = format;
+        HarvestRequest r = testing::exportrun({dir.write("mail.txt", mail)}, output, format);
         r.knownbooks = books;
-        r.writeeachaddress = false;
         return r;
     }
 };

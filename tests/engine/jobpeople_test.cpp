@@ -7,6 +7,7 @@
 #include "engine/contactstage.hpp"
 #include "engine/job.hpp"
 
+#include "support/jobrun.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ const std::string dana = "Dana Whitfield <dana@home.example>";
 // A Maildir with the owner's Sent folder beside the Inbox: Bob and Ann the
 // owner wrote to, Sam who only wrote, a newsletter, a list poster and a
 // stranger in Bob's Cc.
-struct Archive {
+struct Archive : testing::JobRun<Recording> {
     Archive() {
         const std::string md = dir / "Mail";
         for (const char* sub : {"cur", "new", "tmp", ".Sent/cur", ".Sent/new", ".Sent/tmp"})
@@ -76,12 +77,6 @@ struct Archive {
         request.outputpath = dir / "out.txt";
         request.header = false;
     }
-    HarvestResult run() { return runharvest(request, events); }
-    std::string output() const { return readbytes(request.outputpath).value_or("<none>"); }
-
-    TempFolder dir;
-    HarvestRequest request;
-    Recording events;
 };
 
 TEST(PeopleRun, KeepsThoseTheOwnerCorrespondsWithMostMessagesFirst) {

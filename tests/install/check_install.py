@@ -36,11 +36,21 @@ MANDIR = os.path.join(ROOT, ENV.get("PELLACOT_MANDIR", "share/man"))
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 # The options pellacot-cli has, as its man page and completions describe them:
-# (short, long, takes a value).
+# (short, long, takes a value); those with a letter first, as the program's
+# own table lists them.
 CLI_OPTIONS = [
     ("o", "output", True),
     ("y", "overwrite", False),
     ("f", "filter", True),
+    ("c", "contacts", False),
+    ("b", "bodies", False),
+    ("p", "people", False),
+    ("F", "format", True),
+    ("0", "null", False),
+    ("j", "jobs", True),
+    ("q", "quiet", False),
+    ("h", "help", False),
+    ("V", "version", False),
     (None, "item", True),
     (None, "no-doubles", False),
     (None, "longer", True),
@@ -50,20 +60,11 @@ CLI_OPTIONS = [
     (None, "csv", False),
     (None, "excluded", True),
     (None, "known", True),
-    ("c", "contacts", False),
-    ("b", "bodies", False),
-    ("p", "people", False),
     (None, "me", True),
     (None, "sort", True),
     (None, "min-messages", True),
     (None, "after", True),
     (None, "before", True),
-    ("F", "format", True),
-    ("0", "null", False),
-    ("j", "jobs", True),
-    ("q", "quiet", False),
-    ("h", "help", False),
-    ("V", "version", False),
 ]
 CLI_OPTION_NAMES = {"--" + long for _, long, _ in CLI_OPTIONS} | {"-" + s for s, _, _ in CLI_OPTIONS if s}
 FORMATS = {"txt", "lines", "vcard", "vdir", "csv-thunderbird", "csv-google", "csv-outlook", "mutt", "abook", "json"}

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellacot::mail {
@@ -134,15 +135,38 @@ Score score(const Reading& reference, const Reading& ours) {
     return s;
 }
 
-enum class Reader { outlook, messages };
-
 struct ArchiveCase {
     const char* file;
-    Reader reader;
     std::size_t addresses;  // in the reference: a guard against an empty or lost reference file
 };
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.file; }
+
+// Outlook's files (.pst, .msg) are read by their own reader too.
+bool outlookfile(std::string_view file) { return file.ends_with(".pst") || file.ends_with(".msg"); }
+
+const ArchiveCase realarchives[] = {
+    {"testPST.pst", 10},
+    {"testPST_variousBodyTypes.pst", 1},
+    {"dist-list.pst", 3},
+    {"passworded.pst", 3},
+    {"200-recipients.pst", 200},
+    {"32-bit.pst", 7},
+    {"testMSG.msg", 2},
+    {"testMSG_chinese.msg", 1},
+    {"testMSG_forwarded.msg", 1},
+    {"testMSG_att_doc.msg", 1},
+    {"qwerty_2-with_custom_properties.msg", 2},
+    {"test_Blammo.msg", 1},
+    {"test.dbx", 3},
+    {"emlx/testEMLX.emlx", 2},
+    {"emlx/114862.emlx", 1},
+    {"emlx/11507.emlx", 1},
+    {"emlx/136153.partial.emlx", 2},
+    {"emlx/207046.partial.emlx", 2},
+    {"emlx/229417.partial.emlx", 2},
+    {"emlx/465622.partial.emlx", 4},
+};
 
 class RealArchives : public ::testing::TestWithParam<ArchiveCase> {};
 
@@ -153,60 +177,36 @@ TEST_P(RealArchives, FindWhatTheOtherToolsFind) {
     // An Outlook archive is read by its own reader and as contacts mode
     // opens it (by its content, through the mail-source interface): both
     // must find the same.
-    std::vector<std::pair<const char*, Reading>> readings{{"contacts mode", readmessages(c.file)}};
-    if (c.reader == Reader::outlook) readings.push_back({"archive reader", readarchive(c.file)});
-    for (const auto& [how, ours] : readings) {
-        SCOPED_TRACE(how);
+    std::vector<std::pair<std::string, Reading>> readings{{"", readmessages(c.file)}};
+    if (outlookfile(c.file)) readings.push_back({"archive_", readarchive(c.file)});
+    for (const auto& [prefix, ours] : readings) {
+        SCOPED_TRACE(prefix.empty() ? "contacts mode" : "archive reader");
         const Score s = score(reference, ours);
         EXPECT_GE(s.recall, 0.98) << s.misses;
         EXPECT_GE(s.precision, 0.95) << s.misses;
         EXPECT_GE(s.names, 0.95) << s.misses;
-        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "recall",
-                       std::to_string(s.recall));
-        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "precision",
-                       std::to_string(s.precision));
-        RecordProperty(std::string(how == readings[0].first ? "" : "archive_") + "names",
-                       std::to_string(s.names));
+        for (const auto& [what, value] :
+             {std::pair{"recall", s.recall}, {"precision", s.precision}, {"names", s.names}})
+            RecordProperty(prefix + what, std::to_string(value));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RealArchives,
-                         ::testing::Values(ArchiveCase{"testPST.pst", Reader::outlook, 10},
-                                           ArchiveCase{"testPST_variousBodyTypes.pst", Reader::outlook, 1},
-                                           ArchiveCase{"dist-list.pst", Reader::outlook, 3},
-                                           ArchiveCase{"passworded.pst", Reader::outlook, 3},
-                                           ArchiveCase{"200-recipients.pst", Reader::outlook, 200},
-                                           ArchiveCase{"32-bit.pst", Reader::outlook, 7},
-                                           ArchiveCase{"testMSG.msg", Reader::outlook, 2},
-                                           ArchiveCase{"testMSG_chinese.msg", Reader::outlook, 1},
-                                           ArchiveCase{"testMSG_forwarded.msg", Reader::outlook, 1},
-                                           ArchiveCase{"testMSG_att_doc.msg", Reader::outlook, 1},
-                                           ArchiveCase{"qwerty_2-with_custom_properties.msg", Reader::outlook,
-                                                       2},
-                                           ArchiveCase{"test_Blammo.msg", Reader::outlook, 1},
-                                           ArchiveCase{"test.dbx", Reader::messages, 3},
-                                           ArchiveCase{"emlx/testEMLX.emlx", Reader::messages, 2},
-                                           ArchiveCase{"emlx/114862.emlx", Reader::messages, 1},
-                                           ArchiveCase{"emlx/11507.emlx", Reader::messages, 1},
-                                           ArchiveCase{"emlx/136153.partial.emlx", Reader::messages, 2},
-                                           ArchiveCase{"emlx/207046.partial.emlx", Reader::messages, 2},
-                                           ArchiveCase{"emlx/229417.partial.emlx", Reader::messages, 2},
-                                           ArchiveCase{"emlx/465622.partial.emlx", Reader::messages, 4}),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.file))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, RealArchives, ::testing::ValuesIn(realarchives), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.file))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 // Apple Mail's Messages folder, picked as a whole: every message of its
 // .emlx and .partial.emlx files, as each file's reading finds them.
 TEST(RealAppleMail, AMessagesFolderReadsAsItsFilesDo) {
     Reading reference;
-    for (const char* file : {"testEMLX.emlx", "114862.emlx", "11507.emlx", "136153.partial.emlx",
-                             "207046.partial.emlx", "229417.partial.emlx", "465622.partial.emlx"})
-        for (const auto& [address, names] : readreference(std::string("emlx/") + file))
-            reference[address].insert(names.begin(), names.end());
+    for (const ArchiveCase& c : realarchives)
+        if (std::string_view(c.file).starts_with("emlx/"))
+            for (const auto& [address, names] : readreference(c.file))
+                reference[address].insert(names.begin(), names.end());
+    ASSERT_FALSE(reference.empty());
     const Score s = score(reference, readmessages("emlx"));
     EXPECT_EQ(s.recall, 1.0) << s.misses;
     EXPECT_EQ(s.precision, 1.0) << s.misses;

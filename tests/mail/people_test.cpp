@@ -16,46 +16,109 @@
 namespace pellacot::mail {
 namespace {
 
-// ---- isrobotaddress ----
+// Every table's case is shown by its name.
+template <class Row>
+requires requires(const Row& c) { c.name; }
+void PrintTo(const Row& c, std::ostream* os) { *os << c.name; }
 
-struct Robot {
-    const char* address;
-    bool robot;
+// ---- What a name alone says: programs' addresses, Sent folders ----
+
+// A rule that judges a name alone, a case of it, and whether it holds.
+struct Said {
+    bool (*rule)(std::string_view);
+    const char* name;
+    bool yes;
 };
 
-void PrintTo(const Robot& r, std::ostream* os) { *os << r.address; }
+class NameRules : public ::testing::TestWithParam<Said> {};
 
-class RobotAddresses : public ::testing::TestWithParam<Robot> {};
-
-TEST_P(RobotAddresses, LocalPartsOfPrograms) {
-    EXPECT_EQ(isrobotaddress(GetParam().address), GetParam().robot);
+TEST_P(NameRules, HoldForTheNamesTheyAreMeantFor) {
+    EXPECT_EQ(GetParam().rule(GetParam().name), GetParam().yes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RobotAddresses,
-    ::testing::Values(Robot{"noreply@gitforge.example", true}, Robot{"no-reply@social.example", true},
-                      Robot{"No_Reply@x.example", true}, Robot{"donotreply@forum.example", true},
-                      Robot{"do-not-reply@ship.example", true}, Robot{"do_not_reply@ship.example", true},
-                      Robot{"MAILER-DAEMON@mx.example", true}, Robot{"postmaster@mx.example", true},
-                      Robot{"bounce@x.example", true},
-                      Robot{"bounces+1234-abc=dana.example@mailer.example", true},
-                      Robot{"bounce123abc@mailer.example", true}, Robot{"notification@bank.example", true},
-                      Robot{"notifications@bank.example", true},
-                      Robot{"calendar-notification@cal.example", true}, Robot{"alerts@monitor.example", true},
-                      Robot{"security.alerts@bank.example", true}, Robot{"newsletter@digest.example", true},
-                      Robot{"news@shop.example", true}, Robot{"company-news@shop.example", true},
-                      Robot{"news.letter@shop.example", true}, Robot{"hiking-bounces@lists.example", true},
-                      Robot{"hiking-owner@lists.example", true}, Robot{"hiking-request@lists.example", true},
-                      Robot{"hiking-admin@lists.example", true}, Robot{"owner-hiking@lists.example", true},
-                      Robot{"github-noreply@x.example", true},
-                      // People, and the words inside other words.
-                      Robot{"info@joinery.example", false}, Robot{"anna.newsome@mail.example", false},
-                      Robot{"newsom@mail.example", false}, Robot{"alertson@mail.example", false},
-                      Robot{"bob.owner@mail.example", false}, Robot{"shopowner@mail.example", false},
-                      Robot{"admin.jones@mail.example", false}, Robot{"reply@mail.example", false},
-                      Robot{"no.one@mail.example", false}, Robot{"dana@whitfield.example", false},
-                      Robot{"prvs=12345abc=bob@mail.example", false},
-                      Robot{"srs0=hash=tt=home.example=bob@fwd.example", false}));
+// The local parts of programs' addresses.
+const Said robotaddresses[] = {
+    {isrobotaddress, "noreply@gitforge.example", true},
+    {isrobotaddress, "no-reply@social.example", true},
+    {isrobotaddress, "No_Reply@x.example", true},
+    {isrobotaddress, "donotreply@forum.example", true},
+    {isrobotaddress, "do-not-reply@ship.example", true},
+    {isrobotaddress, "do_not_reply@ship.example", true},
+    {isrobotaddress, "MAILER-DAEMON@mx.example", true},
+    {isrobotaddress, "postmaster@mx.example", true},
+    {isrobotaddress, "bounce@x.example", true},
+    {isrobotaddress, "bounces+1234-abc=dana.example@mailer.example", true},
+    {isrobotaddress, "bounce123abc@mailer.example", true},
+    {isrobotaddress, "notification@bank.example", true},
+    {isrobotaddress, "notifications@bank.example", true},
+    {isrobotaddress, "calendar-notification@cal.example", true},
+    {isrobotaddress, "alerts@monitor.example", true},
+    {isrobotaddress, "security.alerts@bank.example", true},
+    {isrobotaddress, "newsletter@digest.example", true},
+    {isrobotaddress, "news@shop.example", true},
+    {isrobotaddress, "company-news@shop.example", true},
+    {isrobotaddress, "news.letter@shop.example", true},
+    {isrobotaddress, "hiking-bounces@lists.example", true},
+    {isrobotaddress, "hiking-owner@lists.example", true},
+    {isrobotaddress, "hiking-request@lists.example", true},
+    {isrobotaddress, "hiking-admin@lists.example", true},
+    {isrobotaddress, "owner-hiking@lists.example", true},
+    {isrobotaddress, "github-noreply@x.example", true},
+    // People, and the words inside other words.
+    {isrobotaddress, "info@joinery.example", false},
+    {isrobotaddress, "anna.newsome@mail.example", false},
+    {isrobotaddress, "newsom@mail.example", false},
+    {isrobotaddress, "alertson@mail.example", false},
+    {isrobotaddress, "bob.owner@mail.example", false},
+    {isrobotaddress, "shopowner@mail.example", false},
+    {isrobotaddress, "admin.jones@mail.example", false},
+    {isrobotaddress, "reply@mail.example", false},
+    {isrobotaddress, "no.one@mail.example", false},
+    {isrobotaddress, "dana@whitfield.example", false},
+    {isrobotaddress, "prvs=12345abc=bob@mail.example", false},
+    {isrobotaddress, "srs0=hash=tt=home.example=bob@fwd.example", false},
+};
+
+// Sent folders, by the names mail programs give them.
+const Said sentfolders[] = {
+    {issentfolder, "Sent", true},
+    {issentfolder, "sent", true},
+    {issentfolder, ".Sent", true},
+    {issentfolder, "Sent.mbox", true},
+    {issentfolder, "Sent Items.dbx", true},
+    {issentfolder, "Sent Items", true},
+    {issentfolder, "Sent Messages", true},
+    {issentfolder, "[Gmail]/Sent Mail", true},
+    {issentfolder, "INBOX.Sent", true},
+    {issentfolder, ".INBOX.Sent", true},
+    {issentfolder, "Outbox", true},
+    {issentfolder, "Éléments envoyés", true},
+    {issentfolder, "Top of Personal Folders/Éléments envoyés", true},
+    {issentfolder, "Gesendete Objekte", true},
+    {issentfolder, "Gesendet", true},
+    {issentfolder, "Elementos enviados", true},
+    {issentfolder, "Posta inviata", true},
+    {issentfolder, "Verzonden items", true},
+    {issentfolder, "Skickat", true},
+    {issentfolder, "Отправленные", true},
+    {issentfolder, "送信済みアイテム", true},
+    {issentfolder, "보낸 편지함", true},
+    {issentfolder, "已发送", true},
+    {issentfolder, "Gönderilmiş Öğeler", true},
+    {issentfolder, "Wysłane", true},
+    // Not sent mail.
+    {issentfolder, "Inbox", false},
+    {issentfolder, "Inbox.mbox", false},
+    {issentfolder, "Sentinel", false},
+    {issentfolder, "Presentations", false},
+    {issentfolder, "Sent to me", false},
+    {issentfolder, "", false},
+    {issentfolder, "Drafts", false},
+    {issentfolder, "Sent/Archive", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(RobotAddresses, NameRules, ::testing::ValuesIn(robotaddresses));
+INSTANTIATE_TEST_SUITE_P(SentFolders, NameRules, ::testing::ValuesIn(sentfolders));
 
 // ---- What the header says: the reader's marks and the rules on them ----
 
@@ -65,8 +128,6 @@ struct Marking {
     bool automated;
     bool list;
 };
-
-void PrintTo(const Marking& m, std::ostream* os) { *os << m.name; }
 
 MessageAddresses readmessage(const std::string& text) {
     MessageReader reader(ReaderOptions{false, true});
@@ -146,8 +207,6 @@ struct Cleaning {
     const char* clean;
 };
 
-void PrintTo(const Cleaning& c, std::ostream* os) { *os << c.name; }
-
 class CleanNames : public ::testing::TestWithParam<Cleaning> {};
 
 TEST_P(CleanNames, WhatMailProgramsAdd) {
@@ -169,39 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CleanNames,
                                                     "Bob at work (bob@work.example)"},
                                            Cleaning{"''", "b@x.example", ""}));
 
-// ---- Sent folders ----
-
-struct Folder {
-    const char* name;
-    bool sent;
-};
-
-void PrintTo(const Folder& f, std::ostream* os) { *os << f.name; }
-
-class SentFolders : public ::testing::TestWithParam<Folder> {};
-
-TEST_P(SentFolders, ByTheNamesMailProgramsGiveThem) {
-    EXPECT_EQ(issentfolder(GetParam().name), GetParam().sent);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SentFolders,
-    ::testing::Values(Folder{"Sent", true}, Folder{"sent", true}, Folder{".Sent", true},
-                      Folder{"Sent.mbox", true}, Folder{"Sent Items.dbx", true}, Folder{"Sent Items", true},
-                      Folder{"Sent Messages", true}, Folder{"[Gmail]/Sent Mail", true},
-                      Folder{"INBOX.Sent", true}, Folder{".INBOX.Sent", true}, Folder{"Outbox", true},
-                      Folder{"Éléments envoyés", true},
-                      Folder{"Top of Personal Folders/Éléments envoyés", true},
-                      Folder{"Gesendete Objekte", true}, Folder{"Gesendet", true},
-                      Folder{"Elementos enviados", true}, Folder{"Posta inviata", true},
-                      Folder{"Verzonden items", true}, Folder{"Skickat", true}, Folder{"Отправленные", true},
-                      Folder{"送信済みアイテム", true}, Folder{"보낸 편지함", true}, Folder{"已发送", true},
-                      Folder{"Gönderilmiş Öğeler", true}, Folder{"Wysłane", true},
-                      // Not sent mail.
-                      Folder{"Inbox", false}, Folder{"Inbox.mbox", false}, Folder{"Sentinel", false},
-                      Folder{"Presentations", false}, Folder{"Sent to me", false}, Folder{"", false},
-                      Folder{"Drafts", false}, Folder{"Sent/Archive", false}));
-
 // ---- The verdict, on its facts ----
 
 struct Judging {
@@ -209,8 +235,6 @@ struct Judging {
     PersonFacts facts;
     Verdict verdict;
 };
-
-void PrintTo(const Judging& j, std::ostream* os) { *os << j.name; }
 
 class Judge : public ::testing::TestWithParam<Judging> {};
 
@@ -304,8 +328,6 @@ struct Case {
     const char* address;
     Verdict verdict;
 };
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PeopleRules : public ::testing::TestWithParam<Case> {};
 
@@ -540,8 +562,6 @@ struct NameCase {
     const char* expected;
 };
 
-void PrintTo(const NameCase& n, std::ostream* os) { *os << n.name; }
-
 class PeopleNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PeopleNames, TheNameAPersonGivesThemselvesWins) {
@@ -608,8 +628,6 @@ struct Undeclared {
     std::string from;    // the raw From line's name
     const char* expected;
 };
-
-void PrintTo(const Undeclared& u, std::ostream* os) { *os << u.name; }
 
 class UndeclaredNames : public ::testing::TestWithParam<Undeclared> {};
 

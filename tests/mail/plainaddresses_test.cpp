@@ -1,11 +1,13 @@
 #include "mail/plainaddresses.hpp"
 
+#include "asgmime.hpp"
 #include "common/strings.hpp"
 #include "mail/messagereader.hpp"
 #include "mail/mimeparser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,6 @@ std::vector<Mailbox> bygmime(const std::string& value) {
     return out;
 }
 
-struct PlainCase {
-    const char* value;
-    bool plain;  // read here; else left to GMime
-};
-
 // Every list read here reads as GMime reads it; the others are declined.
 TEST(PlainAddresses, AgreeWithGmimeOrDecline) {
     const PlainCase cases[] = {
@@ -70,17 +67,15 @@ TEST(PlainAddresses, AgreeWithGmimeOrDecline) {
         {"", false},
         {"nobody", false},
     };
-    initmime();
     std::vector<PlainAddress> found;
-    for (const PlainCase& c : cases) {
-        const bool plain = readplainaddresses(c.value, found);
-        EXPECT_EQ(plain, c.plain) << c.value;
-        if (!plain) continue;
-        std::vector<Mailbox> ours;
+    const auto ours = [&](const char* value) -> std::optional<std::vector<Mailbox>> {
+        if (!readplainaddresses(value, found)) return std::nullopt;
+        std::vector<Mailbox> read;
         for (const PlainAddress& a : found)
-            ours.push_back({std::string(a.address), a.name.empty() ? "" : tidyname(a.name, a.address)});
-        EXPECT_EQ(ours, bygmime(c.value)) << c.value;
-    }
+            read.push_back({std::string(a.address), a.name.empty() ? "" : tidyname(a.name, a.address)});
+        return read;
+    };
+    expectasgmime(cases, ours, bygmime);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mail/plaindate.hpp"
 
+#include "asgmime.hpp"
 #include "mail/gobjectptr.hpp"
 #include "mail/messagereader.hpp"
 
@@ -16,14 +17,9 @@ std::optional<std::int64_t> bygmime(const std::string& value) {
     return static_cast<std::int64_t>(g_date_time_to_unix(when.get()));
 }
 
-struct DateCase {
-    const char* value;
-    bool plain;  // read here; else left to GMime
-};
-
 // Every date read here reads as GMime reads it; the other forms are declined.
 TEST(PlainDate, AgreesWithGmimeOrDeclines) {
-    const DateCase cases[] = {
+    const PlainCase cases[] = {
         {"Thu, 22 Aug 2002 07:36:16 -0400", true},
         {"Thu, 22 Aug 2002 07:36:16 -0400 (EDT)", true},
         {"  Mon, 2 Sep 2002 00:00:00 +0000", true},
@@ -44,12 +40,7 @@ TEST(PlainDate, AgreesWithGmimeOrDeclines) {
         {"no date at all", false},
         {"", false},
     };
-    initmime();
-    for (const DateCase& c : cases) {
-        const std::optional<std::int64_t> plain = readplaindate(c.value);
-        EXPECT_EQ(plain.has_value(), c.plain) << c.value;
-        if (plain) EXPECT_EQ(plain, bygmime(c.value)) << c.value;
-    }
+    expectasgmime(cases, readplaindate, bygmime);
 }
 
 }  // namespace

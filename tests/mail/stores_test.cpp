@@ -275,15 +275,15 @@ TEST(AppleMail, MailboxFoldersNameTheMessagesAndThePropertyListIsNoText) {
 // it is read as far as it goes and counted as damaged.
 TEST(AppleMail, TheLengthLineDelimitsTheMessage) {
     const std::string text = "From: a@example.com\r\nTo: b@example.com\r\n\r\nbody\r\n";
+    // Each file holds the whole text: after it the plist, or nothing.
     const struct {
         const char* name;
         std::string file;
-        std::string text;
         bool damaged;
     } cases[] = {
-        {"exact", std::to_string(text.size()) + "\n" + text + "<?xml?><plist/>", text, false},
-        {"padded length", std::to_string(text.size()) + "   \r\n" + text + "<plist/>", text, false},
-        {"cut short", std::to_string(text.size() + 100) + "\n" + text, text, true},
+        {"exact", std::to_string(text.size()) + "\n" + text + "<?xml?><plist/>", false},
+        {"padded length", std::to_string(text.size()) + "   \r\n" + text + "<plist/>", false},
+        {"cut short", std::to_string(text.size() + 100) + "\n" + text, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +291,7 @@ TEST(AppleMail, TheLengthLineDelimitsTheMessage) {
         MboxSource source(std::make_unique<MemoryBytes>(c.file), {}, MboxSource::Layout::emlx);
         const Pulled p = source.next();
         ASSERT_EQ(p.kind, Pulled::Kind::message) << p.error;
-        EXPECT_EQ(p.text, c.text);
+        EXPECT_EQ(p.text, text);
         EXPECT_EQ(p.damaged, c.damaged);
         EXPECT_EQ(source.next().kind, Pulled::Kind::end);
     }

@@ -18,6 +18,7 @@ namespace pellacot {
 namespace {
 
 using testing::findprogram;
+using testing::namesin;
 using testing::readbytes;
 using testing::runprogram;
 using testing::TempFolder;
@@ -30,13 +31,6 @@ std::string cardof(const Contact& contact) {
     std::string card;
     exportparts::appendvdircard(contact, card);
     return card;
-}
-
-std::set<std::string> filesin(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 // Only the exact bytes Pellacot wrote count as its card: any change by a
@@ -85,7 +79,7 @@ protected:
 TEST_F(Vdir, AMissingFolderIsMadeWithACardPerContact) {
     const VdirCounts counts = writeall({ann, bob});
     EXPECT_EQ(counts.added, 2);
-    EXPECT_EQ(filesin(folder),
+    EXPECT_EQ(namesin(folder),
               (std::set<std::string>{contactuid(ann.address) + ".vcf", contactuid(bob.address) + ".vcf"}));
     EXPECT_EQ(readbytes(pathof(ann)), cardof(ann));
 
@@ -122,7 +116,7 @@ TEST_F(Vdir, ASecondRunUpdatesOnlyItsOwnUnchangedCards) {
     EXPECT_EQ(readbytes(dir / "book/carol-by-hand.vcf"), carol);
     EXPECT_FALSE(testing::exists(pathof(person("carol@example.org", ""))));
     EXPECT_EQ(readbytes(dir / "book/.hidden-state"), "vdirsyncer's own");
-    EXPECT_EQ(filesin(folder).size(), 6u);
+    EXPECT_EQ(namesin(folder).size(), 6u);
 
     // The same again changes nothing.
     const VdirCounts again = writeall({newann});
@@ -197,8 +191,8 @@ TEST_F(Vdir, VdirsyncerSyncsEveryCardAsAnItem) {
     ASSERT_EQ(run.status, 0) << run.output;
     run = runprogram({"vdirsyncer", "-c", config, "sync"}, env);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(filesin(dir / "copy").size(), 3u) << run.output;
-    for (const auto& name : filesin(dir / "copy")) {
+    EXPECT_EQ(namesin(dir / "copy").size(), 3u) << run.output;
+    for (const auto& name : namesin(dir / "copy")) {
         const auto bytes = readbytes(dir / "copy/" + name);
         ASSERT_TRUE(bytes);
         const auto uids = carduids(*bytes);

@@ -5,6 +5,7 @@
 
 #include "engine/checks.hpp"
 #include "reliability.hpp"
+#include "support/exportrun.hpp"
 
 #include <sys/resource.h>
 #include <csignal>
@@ -47,13 +48,6 @@ public:
     std::vector<HarvestError> failures;
 };
 
-std::set<std::string> namesin(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 void checkexportfailure(const ExportFailure& c, const TempFolder& dir) {
     // Some megabytes in every format, far past the room below.
     const auto addresses = manyaddresses(40000);
@@ -77,13 +71,8 @@ void checkexportfailure(const ExportFailure& c, const TempFolder& dir) {
 
     std::optional<HarvestError> error;
     if (c.writer == Writer::run) {
-        HarvestRequest request;
-        request.mailboxes = {mailbox};
-        request.outputpath = output;
+        HarvestRequest request = exportrun({mailbox}, output, c.format);
         request.filter.longeron = false;
-        request.format = OutputFormat::exported;
-        request.exportformat = c.format;
-        request.writeeachaddress = false;
         request.overwrite = true;
         FailureEvents events;
         const HarvestResult result = runharvest(request, events);

@@ -312,13 +312,6 @@ const char* nameof(Obstacle o) {
 
 void PrintTo(Obstacle o, std::ostream* os) { *os << nameof(o); }
 
-std::set<std::string> namesin(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 class RewriteExisting : public ::testing::TestWithParam<std::tuple<Rewrite, Obstacle>> {};
 
 TEST_P(RewriteExisting, LeavesTheOldFileWholeOrWritesItWhole) {

@@ -108,6 +108,34 @@ inline std::pair<std::uint32_t, std::uint32_t> buildtree(std::string& out, std::
     return {off, static_cast<std::uint32_t>(n)};
 }
 
+// Appends an indexed info object at the end of `out`: its header (its own
+// offset, the body's length, the entry count), the entries, then their data.
+inline void appendinfo(std::string& out, const std::vector<std::uint32_t>& entries, const std::string& data) {
+    const std::uint32_t off = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t bodylength = static_cast<std::uint32_t>(entries.size() * 4 + data.size());
+    out.resize(out.size() + 12 + bodylength, '\0');
+    putword(out, off, off);
+    putword(out, off + 4, bodylength);
+    out[off + 10] = static_cast<char>(entries.size());
+    out[off + 11] = 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) putword(out, off + 12 + 4 * i, entries[i]);
+    std::memcpy(out.data() + off + 12 + 4 * entries.size(), data.data(), data.size());
+}
+
+// The tree over `infos`, as low as its node size allows, and the header's
+// count, root and end of file.
+inline void finishtree(DbxLayout& layout, const std::vector<std::uint32_t>& infos, int nodeentries) {
+    std::string& out = layout.bytes;
+    if (!infos.empty()) {
+        int height = 1;
+        while (capacity(height, nodeentries) < infos.size()) ++height;
+        layout.root = buildtree(out, layout.nodes, infos, 0, 0, height, nodeentries).first;
+    }
+    putword(out, 0xC4, static_cast<std::uint32_t>(infos.size()));
+    putword(out, 0xE4, layout.root);
+    putword(out, 0x7C, static_cast<std::uint32_t>(out.size()));
+}
+
 }  // namespace dbxdetail
 
 inline DbxLayout makedbx(const std::vector<DbxMessage>& messages, const DbxOptions& options = {}) {
@@ -166,27 +194,12 @@ inline DbxLayout makedbx(const std::vector<DbxMessage>& messages, const DbxOptio
         } else {
             entries.push_back(0x84u | (first << 8));
         }
-        const std::uint32_t bodylength = static_cast<std::uint32_t>(entries.size() * 4 + data.size());
-        out.resize(out.size() + 12 + bodylength, '\0');
-        putword(out, off, off);
-        putword(out, off + 4, bodylength);
-        out[off + 10] = static_cast<char>(entries.size());
-        out[off + 11] = 1;
-        for (std::size_t i = 0; i < entries.size(); ++i) putword(out, off + 12 + 4 * i, entries[i]);
-        std::memcpy(out.data() + off + 12 + 4 * entries.size(), data.data(), data.size());
+        dbxdetail::appendinfo(out, entries, data);
         layout.infos.push_back(off);
         live.push_back(off);
     }
 
-    // The tree, as low as its node size allows.
-    if (!live.empty()) {
-        int height = 1;
-        while (dbxdetail::capacity(height, options.nodeentries) < live.size()) ++height;
-        layout.root = dbxdetail::buildtree(out, layout.nodes, live, 0, 0, height, options.nodeentries).first;
-    }
-    putword(out, 0xC4, static_cast<std::uint32_t>(live.size()));
-    putword(out, 0xE4, layout.root);
-    putword(out, 0x7C, static_cast<std::uint32_t>(out.size()));
+    dbxdetail::finishtree(layout, live, options.nodeentries);
     return layout;
 }
 
@@ -225,25 +238,11 @@ inline DbxLayout makefolderlist(const std::vector<DbxFolderInfo>& folders, const
             entries.push_back(0x03u | (static_cast<std::uint32_t>(data.size()) << 8));
             data.append(f.file).push_back('\0');
         }
-        const std::uint32_t bodylength = static_cast<std::uint32_t>(entries.size() * 4 + data.size());
-        out.resize(out.size() + 12 + bodylength, '\0');
-        putword(out, off, off);
-        putword(out, off + 4, bodylength);
-        out[off + 10] = static_cast<char>(entries.size());
-        out[off + 11] = 1;
-        for (std::size_t i = 0; i < entries.size(); ++i) putword(out, off + 12 + 4 * i, entries[i]);
-        std::memcpy(out.data() + off + 12 + 4 * entries.size(), data.data(), data.size());
+        dbxdetail::appendinfo(out, entries, data);
         infos.push_back(off);
     }
     layout.infos = infos;
-    if (!infos.empty()) {
-        int height = 1;
-        while (dbxdetail::capacity(height, options.nodeentries) < infos.size()) ++height;
-        layout.root = dbxdetail::buildtree(out, layout.nodes, infos, 0, 0, height, options.nodeentries).first;
-    }
-    putword(out, 0xC4, static_cast<std::uint32_t>(infos.size()));
-    putword(out, 0xE4, layout.root);
-    putword(out, 0x7C, static_cast<std::uint32_t>(out.size()));
+    dbxdetail::finishtree(layout, infos, options.nodeentries);
     return layout;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -64,5 +65,14 @@ public:
 private:
     std::string path_;
 };
+
+// The names in a folder: what a test left there, or what a run did.
+inline std::set<std::string> namesin(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+inline std::set<std::string> namesin(const TempFolder& dir) { return namesin(dir.path()); }
 
 }  // namespace pellacot::testing

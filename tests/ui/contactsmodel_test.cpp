@@ -34,29 +34,19 @@ TEST(ContactsTable, SortsByEveryColumn) {
     EXPECT_EQ(addresses(view.shown()), (std::vector<std::string>{"zed@example.org", "john@example.org",
                                                                  "ann@example.org", "doe@example.net"}))
         << "in the order found until sorted";
+    const std::string ann = "ann@example.org", doe = "doe@example.net", john = "john@example.org",
+                      zed = "zed@example.org";
     struct Case {
         int column;
         Qt::SortOrder order;
         std::vector<std::string> expected;
     } const cases[] = {
-        {ContactsModel::name,
-         Qt::AscendingOrder,
-         {"ann@example.org", "doe@example.net", "john@example.org", "zed@example.org"}},  // no name last
-        {ContactsModel::address,
-         Qt::AscendingOrder,
-         {"ann@example.org", "doe@example.net", "john@example.org", "zed@example.org"}},
-        {ContactsModel::address,
-         Qt::DescendingOrder,
-         {"zed@example.org", "john@example.org", "doe@example.net", "ann@example.org"}},
-        {ContactsModel::messages,
-         Qt::DescendingOrder,
-         {"doe@example.net", "john@example.org", "ann@example.org", "zed@example.org"}},
-        {ContactsModel::sentto,
-         Qt::AscendingOrder,
-         {"doe@example.net", "zed@example.org", "john@example.org", "ann@example.org"}},
-        {ContactsModel::lastseen,
-         Qt::AscendingOrder,
-         {"zed@example.org", "ann@example.org", "john@example.org", "doe@example.net"}},  // never seen first
+        {ContactsModel::name, Qt::AscendingOrder, {ann, doe, john, zed}},  // no name last
+        {ContactsModel::address, Qt::AscendingOrder, {ann, doe, john, zed}},
+        {ContactsModel::address, Qt::DescendingOrder, {zed, john, doe, ann}},
+        {ContactsModel::messages, Qt::DescendingOrder, {doe, john, ann, zed}},
+        {ContactsModel::sentto, Qt::AscendingOrder, {doe, zed, john, ann}},
+        {ContactsModel::lastseen, Qt::AscendingOrder, {zed, ann, john, doe}},  // never seen first
     };
     for (const Case& c : cases) {
         view.sort(c.column, c.order);

@@ -4,6 +4,7 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
 #include "output/separator.hpp"
+#include "support/passedover.hpp"
 #include "support/recordinghost.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/windowseparator.hpp"
@@ -144,36 +145,33 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
 }
 
 // Reading messages from a folder, files there that are no mail are passed
-// over, and an Outlook message may name someone by an Exchange name only:
-// the end status says how many, after its usual text.
-TEST(Run, TheEndStatusTellsWhatWasPassedOverOrLeftOut) {
-    struct Case {
-        int notes;
-        bool exchangeonly;  // an Outlook message whose sender has no e-mail address
-        std::string added;
-    } const cases[] = {
-        {0, false, ""},
-        {1, false, " 1 file in a mail folder was passed over (no mail file)."},
-        {2, false, " 2 files in a mail folder were passed over (no mail file)."},
-        {1, true,
-         " 1 file in a mail folder was passed over (no mail file). 1 addressee was left out: the mail folder "
-         "knows them only by an Exchange name, with no e-mail address."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.added);
+// over: the end status says how many, after its usual text.
+TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
+    for (const testing::PassedOver& c : testing::passedover) {
+        SCOPED_TRACE(c.notes);
         RunScenario s;
-        std::filesystem::create_directories(s.dir / "mail");
-        writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
-        for (int i = 0; i < c.notes; ++i)
-            writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
-        if (c.exchangeonly)
-            std::filesystem::copy_file(PELLACOT_ARCHIVES "/testMSG_chinese.msg", s.dir / "mail/2.msg");
-        s.request.mailboxpath = s.dir / "mail";
+        s.request.mailboxpath = testing::mailfolderwithnotes(s.dir, c.notes);
         s.request.contacts = true;
         const RunResult result = s.runtotheend();
         EXPECT_EQ(result.outcome, RunOutcome::complete);
-        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + c.added}));
+        const std::string added = c.told.empty() ? "" : " " + c.told + ".";
+        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + added}));
     }
+}
+
+// An Outlook message may name someone by an Exchange name only: the end
+// status tells it after what was passed over, as the command line does.
+TEST(Run, TheEndStatusTellsTheAddresseesLeftOut) {
+    RunScenario s;
+    s.request.mailboxpath = testing::mailfolderwithnotes(s.dir, 1);
+    std::filesystem::copy_file(PELLACOT_ARCHIVES "/testMSG_chinese.msg", s.dir / "mail/2.msg");
+    s.request.contacts = true;
+    const RunResult result = s.runtotheend();
+    EXPECT_EQ(result.outcome, RunOutcome::complete);
+    EXPECT_EQ(s.host.statuses,
+              (Strings{workingtext, endtext(result) + " " + testing::passedover[1].told +
+                                        ". 1 addressee was left out: the mail folder knows them only by an "
+                                        "Exchange name, with no e-mail address."}));
 }
 
 TEST(Run, FilterDecisionsAndTheirOrder) {
