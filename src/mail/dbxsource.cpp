@@ -73,9 +73,14 @@ bool isblock(std::uint32_t body, std::uint32_t used, bool& freeform) {
     return freeform || (body == blockdata && used <= blockdata);
 }
 
-std::uint64_t sameness(std::string_view text) {
-    std::size_t resume = 0;
-    const std::size_t header = std::min(findheaderend(text, resume), text.size());
+std::uint64_t sameness(const MessageText& message) {
+    const std::string_view text = message.text;
+    std::size_t header = message.headerend;
+    if (header == std::string::npos) {
+        std::size_t resume = 0;
+        header = findheaderend(text, resume);
+    }
+    header = std::min(header, text.size());
     return std::hash<std::string_view>{}(text.substr(0, std::min(header, samebytes)));
 }
 
@@ -405,7 +410,7 @@ Pulled DbxSource::next() {
                         if (chain == Chain::broken) ++lost_;
                         continue;
                     }
-                    delivered_.push_back(sameness(message_.text));
+                    delivered_.push_back(sameness(message_));
                     return message(false, chain == Chain::broken || message_.cut);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
@@ -441,7 +446,7 @@ Pulled DbxSource::next() {
                     // so that a file of crafted blocks costs no memory for
                     // each of them.
                     if (header) {
-                        const std::uint64_t same = sameness(message_.text);
+                        const std::uint64_t same = sameness(message_);
                         if (std::binary_search(delivered_.begin(), delivered_.end(), same) ||
                             !recovered_.insert(same).second)
                             continue;
