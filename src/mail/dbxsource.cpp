@@ -264,7 +264,8 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
                               static_cast<std::uint64_t>(runend / 4));
         runstart = runend = -1;
     };
-    const auto fail = [&](Chain chain) {
+    // Every way out of the chain ends the run.
+    const auto end = [&](Chain chain) {
         endrun();
         return chain;
     };
@@ -272,20 +273,20 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
     for (;;) {
         const char* p = blocks_.view(at, blockhead);
         if (p == nullptr)
-            return fail(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
+            return end(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
         const std::uint32_t own = word(p), body = word(p + 4), used = word(p + 8), next = word(p + 12);
-        if (own != at || body != blockdata || used > blockdata) return fail(Chain::broken);
+        if (own != at || body != blockdata || used > blockdata) return end(Chain::broken);
         // A block already read belongs to a loop in this chain or to another
         // message's chain: either way the link is wrong.
         const std::int64_t length = std::min<std::int64_t>(blocksize, size_ - at);
         if (at % 4 == 0 && std::int64_t(at) == runend) {
             if (claimed_.any(static_cast<std::uint64_t>(at / 4),
                              static_cast<std::uint64_t>((at + length) / 4)))
-                return fail(Chain::broken);
+                return end(Chain::broken);
             runend = std::int64_t(at) + length;
         } else {
             endrun();
-            if (!claim(at, length)) return fail(Chain::broken);
+            if (!claim(at, length)) return end(Chain::broken);
             if (at % 4 == 0) {
                 runstart = std::int64_t(at) + length;
                 runend = runstart;
@@ -293,10 +294,10 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
         }
         p = blocks_.view(std::int64_t(at) + blockhead, used);
         if (p == nullptr)
-            return fail(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
+            return end(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
         message_.add(std::string_view(p, used), options_);
         progress_ += blocksize;
-        if (next == 0) return fail(Chain::complete);
+        if (next == 0) return end(Chain::complete);
         at = next;
     }
 }
