@@ -1,33 +1,6 @@
 #include "engine/addressset.hpp"
 
-#include <cstring>
-
 namespace pellacot {
-
-namespace {
-
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-}  // namespace
-
-std::uint32_t AddressSet::hashof(std::string_view s) {
-    // Eight bytes a step, each folded in with a 128-bit multiply: addresses
-    // are a few dozen bytes, and a byte-by-byte hash was a tenth of a run.
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        h = mix(h ^ word, 0xA0761D6478BD642Full);
-    }
-    std::uint64_t last = 0;
-    std::memcpy(&last, s.data() + i, s.size() - i);
-    h = mix(h ^ last, 0xE7037ED1A0B428DBull);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
 
 std::size_t AddressSet::find(std::string_view address, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
@@ -42,13 +15,12 @@ std::size_t AddressSet::find(std::string_view address, std::uint32_t hash) const
     }
 }
 
-bool AddressSet::contains(std::string_view address) const {
-    return !slots_.empty() && slots_[find(address, hashof(address))] != 0;
+bool AddressSet::contains(std::string_view address, std::uint32_t hash) const {
+    return !slots_.empty() && slots_[find(address, hash)] != 0;
 }
 
-void AddressSet::insert(std::string_view address) {
+void AddressSet::insert(std::string_view address, std::uint32_t hash) {
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hashof(address);
     const std::size_t i = find(address, hash);
     if (slots_[i] != 0) return;
     entries_.push_back({texts_.size(), static_cast<std::uint32_t>(address.size()), hash});

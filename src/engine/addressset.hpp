@@ -4,6 +4,8 @@
 // little memory, growing rehashes records rather than strings, and freeing
 // the whole set at the end of a run is immediate.
 
+#include "common/addresshash.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,9 +15,12 @@ namespace pellacot {
 
 class AddressSet {
 public:
-    bool contains(std::string_view address) const;
+    bool contains(std::string_view address) const { return contains(address, addresshash(address)); }
     // Adds the address unless it is there already.
-    void insert(std::string_view address);
+    void insert(std::string_view address) { insert(address, addresshash(address)); }
+    // The same with the address's addresshash worked out already.
+    bool contains(std::string_view address, std::uint32_t hash) const;
+    void insert(std::string_view address, std::uint32_t hash);
     std::size_t size() const { return entries_.size(); }
 
 private:
@@ -24,7 +29,6 @@ private:
         std::uint32_t length;
         std::uint32_t hash;
     };
-    static std::uint32_t hashof(std::string_view s);
     // The slot that holds the address, or the empty slot where it would go.
     std::size_t find(std::string_view address, std::uint32_t hash) const;
     void grow();

@@ -1,6 +1,7 @@
 #include "engine/job.hpp"
 
 #include "books/addressbook.hpp"
+#include "common/addresshash.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -48,7 +50,9 @@ public:
     void pump() override { events_.pump(); }
     bool cancelled() const override { return events_.cancelled(); }
     void progress(std::int64_t position) override { events_.progress(offset_ + position); }
-    bool address(std::string_view token, std::string_view lower) override { return decide(token, lower, {}); }
+    bool address(std::string_view token, std::string_view lower) override {
+        return decide(token, lower, {}, addresshash(lower));
+    }
 
 private:
     // Tells the failure at once, while the files are still open.
@@ -66,7 +70,8 @@ private:
     bool isstandardstream(const std::string& path) const {
         return request_.standardstreams && path == standardstream;
     }
-    bool decide(std::string_view written, std::string_view lower, std::string_view name);
+    // hash: addresshash(lower).
+    bool decide(std::string_view written, std::string_view lower, std::string_view name, std::uint32_t hash);
     bool readknownbooks();
     // Whether the filter lets an address through (the length limit, the
     // items) and the known books do not hold it.
@@ -140,7 +145,8 @@ private:
 // the specific items, doubles; then it is kept. written: the address as the
 // file writes it (a long one is listed so); lower: lower-cased; name: what a
 // message's header called it.
-bool Job::decide(std::string_view written, std::string_view lower, std::string_view name) {
+bool Job::decide(std::string_view written, std::string_view lower, std::string_view name,
+                 std::uint32_t hash) {
     const ExcludeFilter& filter = request_.filter;
     if (longeron_ && static_cast<std::int64_t>(lower.size()) > longerlimit_) {
         ++result_.excludedlonger;
@@ -170,8 +176,8 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
     const bool tabledoubles = collecting_ && request_.mode == HarvestMode::bytes;
     if (tabledoubles) {
         table_.beginmessage(std::nullopt);  // each find counts once
-        if (!table_.addoccurrence(lower, name).added && filter.doubleson) return true;
-    } else if (filter.doubleson && seen_.contains(lower))
+        if (!table_.addoccurrence(lower, hash, name, false).added && filter.doubleson) return true;
+    } else if (filter.doubleson && seen_.contains(lower, hash))
         return true;
 
     line_.clear();
@@ -186,7 +192,7 @@ bool Job::decide(std::string_view written, std::string_view lower, std::string_v
         line_.assign(lower).append(crlf);
         if (!temporary_.append(line_)) return failfile(messages::temporaryunwritable(temporarypath_));
     }
-    if (filter.doubleson && !tabledoubles) seen_.insert(lower);
+    if (filter.doubleson && !tabledoubles) seen_.insert(lower, hash);
     return true;
 }
 
@@ -210,7 +216,7 @@ bool Job::finishcontacts() {
     }
     for (Contact& c : stage.contacts) {
         const std::int64_t before = result_.kept;
-        if (!decide(c.address, c.address, c.name)) return false;
+        if (!decide(c.address, c.address, c.name, addresshash(c.address))) return false;
         if (result_.kept > before) result_.contacts.push_back(std::move(c));
     }
     return true;
@@ -365,7 +371,7 @@ std::string Job::scanmessages() {
         // A mailbox file is the folder of its messages ("Sent.mbox",
         // "Sent Items.dbx") unless it names its folders itself.
         const std::string filefolder = filenamepart(path);
-        handlers.message = [&](const mail::MessageAddresses& found) {
+        handlers.message = [&](const mail::MessageAddresses& found, std::span<const std::uint32_t> hashes) {
             ++messages;
             ++result_.messages;
             result_.unreadfields += found.unreadfields;
@@ -374,12 +380,14 @@ std::string Job::scanmessages() {
                 table_.beginmessage(found.date);
                 correspondence_.beginmessage(found.marks, found.folder.empty() ? filefolder : found.folder);
             }
-            for (const mail::FoundAddress& a : found.addresses) {
+            for (std::size_t k = 0; k < found.addresses.size(); ++k) {
+                const mail::FoundAddress& a = found.addresses[k];
                 const std::string_view name = mail::contactname(a, found.marks);
                 if (collecting_)
                     correspondence_.addoccurrence(
-                        table_.addoccurrence(a.address, name, a.field == mail::Field::from).index, a.field);
-                if (!atend_ && !decide(a.written, a.address, name)) return false;
+                        table_.addoccurrence(a.address, hashes[k], name, a.field == mail::Field::from).index,
+                        a.field);
+                if (!atend_ && !decide(a.written, a.address, name, hashes[k])) return false;
             }
             if (collecting_) correspondence_.endmessage();
             return true;

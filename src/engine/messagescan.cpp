@@ -1,5 +1,6 @@
 #include "engine/messagescan.hpp"
 
+#include "common/addresshash.hpp"
 #include "common/memory.hpp"
 #include "engine/parallelmap.hpp"
 
@@ -19,9 +20,16 @@ struct Batch {
     std::string texts;  // the messages back to back
     std::vector<std::size_t> ends;
     std::vector<mail::MessageAddresses> found;
+    // The addresshash of each address found, message after message: those
+    // of message i from hashstart[i].
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::size_t> hashstart;
     // Per message: its addresses came read already (Pulled::parsed), and
     // are in found; its text is not kept.
     std::vector<char> preparsed;
+    // What found's entries hold beyond their own size, as of the last
+    // parse: counted once there rather than at each look at the charge.
+    std::size_t foundbytes = 0;
     std::optional<std::string> failure;  // a failed pull after these messages
     bool lastofsource = false;
     std::int64_t consumed = 0;
@@ -32,10 +40,9 @@ struct Batch {
     }
 
     std::size_t held() const {
-        std::size_t bytes = sizeof(Batch) + texts.capacity() + ends.capacity() * sizeof(std::size_t) +
-                            found.capacity() * sizeof(mail::MessageAddresses);
-        for (const mail::MessageAddresses& f : found) bytes += f.memoryused();
-        return bytes;
+        return sizeof(Batch) + texts.capacity() + ends.capacity() * sizeof(std::size_t) +
+               found.capacity() * sizeof(mail::MessageAddresses) + hashes.capacity() * sizeof(std::uint32_t) +
+               hashstart.capacity() * sizeof(std::size_t) + foundbytes;
     }
 };
 
@@ -97,10 +104,12 @@ BatchPtr fill(mail::MessageSource& source, std::size_t messages, std::size_t byt
         // The folder goes with the addresses; the reader leaves it as it is.
         const std::size_t n = batch->ends.size();
         if (batch->found.size() <= n) batch->found.resize(n + 1);
-        if (pulled.parsed != nullptr)
+        if (pulled.parsed != nullptr) {
             batch->found[n] = *pulled.parsed;
-        else
+            batch->foundbytes += batch->found[n].memoryused();
+        } else {
             batch->texts.append(pulled.text);
+        }
         batch->found[n].folder.assign(pulled.folder);
         batch->preparsed.push_back(pulled.parsed != nullptr);
         batch->ends.push_back(batch->texts.size());
@@ -120,8 +129,18 @@ public:
         // Shrinking keeps the elements' memory only up to the new size;
         // growing back reuses none of it, so the vector only ever grows.
         if (batch->found.size() < batch->ends.size()) batch->found.resize(batch->ends.size());
-        for (std::size_t i = 0; i < batch->ends.size(); ++i)
+        batch->hashes.clear();
+        batch->hashstart.clear();
+        for (std::size_t i = 0; i < batch->ends.size(); ++i) {
             if (!batch->preparsed[i]) reader_.read(batch->text(i), batch->found[i]);
+            batch->hashstart.push_back(batch->hashes.size());
+            for (const mail::FoundAddress& a : batch->found[i].addresses)
+                batch->hashes.push_back(addresshash(a.address));
+        }
+        // Every entry, those beyond this batch's messages too: they keep
+        // the memory an earlier use gave them.
+        batch->foundbytes = 0;
+        for (const mail::MessageAddresses& f : batch->found) batch->foundbytes += f.memoryused();
         return std::move(batch);
     }
 
@@ -131,8 +150,11 @@ private:
 
 // Hands out a parsed batch; the end of the scan when it ends here.
 std::optional<MessageScanEnd> handout(const Batch& batch, const MessageScanHandlers& handlers) {
-    for (std::size_t i = 0; i < batch.ends.size(); ++i)
-        if (!handlers.message(batch.found[i])) return MessageScanEnd::stopped;
+    for (std::size_t i = 0; i < batch.ends.size(); ++i) {
+        const std::span<const std::uint32_t> hashes(batch.hashes.data() + batch.hashstart[i],
+                                                    batch.found[i].addresses.size());
+        if (!handlers.message(batch.found[i], hashes)) return MessageScanEnd::stopped;
+    }
     if (batch.failure && !handlers.failure(*batch.failure)) return MessageScanEnd::failed;
     if (!handlers.batchdone(batch.consumed)) return MessageScanEnd::stopped;
     if (batch.lastofsource) return MessageScanEnd::endofsource;

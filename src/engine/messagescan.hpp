@@ -10,13 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace pellacot {
 
 struct MessageScanHandlers {
-    // One message's addresses; false stops the scan.
-    std::function<bool(const mail::MessageAddresses&)> message;
+    // One message's addresses, with the addresshash of each (worked out by
+    // the thread that read them, so the one handing them out only looks
+    // them up), in their order; false stops the scan.
+    std::function<bool(const mail::MessageAddresses&, std::span<const std::uint32_t> hashes)> message;
     // After each batch, with the bytes of the source consumed so far: for
     // progress, pumping and the cancel test; false stops the scan.
     std::function<bool(std::int64_t consumed)> batchdone;

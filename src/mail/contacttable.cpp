@@ -22,23 +22,29 @@ bool later(std::int64_t date, std::uint64_t order, std::int64_t thandate, std::u
 }  // namespace
 
 void ContactTable::grow() {
-    std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    std::vector<std::uint64_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t i = 0; i < people_.size(); ++i) {
-        std::size_t s = hashof(text(people_[i].address, people_[i].addresslength)) & mask;
+    for (const std::uint64_t slot : slots_) {
+        if (slot == 0) continue;
+        std::size_t s = (slot >> 32) & mask;
         while (slots[s] != 0) s = (s + 1) & mask;
-        slots[s] = i + 1;
+        slots[s] = slot;
     }
     slots_.swap(slots);
 }
 
-std::pair<std::uint32_t, bool> ContactTable::findorinsert(std::string_view address) {
+std::pair<std::uint32_t, bool> ContactTable::findorinsert(std::string_view address, std::uint32_t hash) {
     if ((people_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
-    std::size_t s = hashof(address) & mask;
+    std::size_t s = hash & mask;
     while (slots_[s] != 0) {
-        const Person& p = people_[slots_[s] - 1];
-        if (text(p.address, p.addresslength) == address) return {slots_[s] - 1, false};
+        const std::uint64_t slot = slots_[s];
+        if (static_cast<std::uint32_t>(slot >> 32) == hash) {
+            const auto index = static_cast<std::uint32_t>(slot) - 1;
+            const Person& p = people_[index];
+            ++addresscomparisons_;
+            if (text(p.address, p.addresslength) == address) return {index, false};
+        }
         s = (s + 1) & mask;
     }
     Person p;
@@ -46,7 +52,7 @@ std::pair<std::uint32_t, bool> ContactTable::findorinsert(std::string_view addre
     p.addresslength = static_cast<std::uint32_t>(address.size());
     pool_.append(address);
     people_.push_back(p);
-    slots_[s] = static_cast<std::uint32_t>(people_.size());
+    slots_[s] = (static_cast<std::uint64_t>(hash) << 32) | people_.size();
     return {static_cast<std::uint32_t>(people_.size() - 1), true};
 }
 
@@ -102,10 +108,10 @@ void ContactTable::beginmessage(std::optional<std::int64_t> date) {
     date_ = date;
 }
 
-ContactTable::Occurrence ContactTable::addoccurrence(std::string_view address, std::string_view name,
-                                                     bool own) {
+ContactTable::Occurrence ContactTable::addoccurrence(std::string_view address, std::uint32_t hash,
+                                                     std::string_view name, bool own) {
     const std::uint64_t order = ++occurrences_;
-    const auto [index, added] = findorinsert(address);
+    const auto [index, added] = findorinsert(address, hash);
     Person& p = people_[index];
     if (p.lastmessage != messages_) {
         p.lastmessage = messages_;
@@ -152,7 +158,7 @@ std::vector<Contact> ContactTable::contacts() const {
 
 std::size_t ContactTable::memoryused() const {
     return pool_.capacity() + people_.capacity() * sizeof(Person) + names_.capacity() * sizeof(Name) +
-           (slots_.capacity() + nameslots_.capacity()) * sizeof(std::uint32_t);
+           slots_.capacity() * sizeof(std::uint64_t) + nameslots_.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace pellacot::mail

@@ -12,6 +12,7 @@
 // name through an index too: a list's address named "X via list" by
 // thousands of senders costs no walk over all their names.
 
+#include "common/addresshash.hpp"
 #include "common/contact.hpp"
 #include "mail/messagereader.hpp"
 
@@ -39,7 +40,12 @@ public:
         std::uint32_t index;  // the address's place in contacts()
         bool added;           // new to the table: a run judges doubles by it
     };
-    Occurrence addoccurrence(std::string_view address, std::string_view name, bool own = false);
+    Occurrence addoccurrence(std::string_view address, std::string_view name, bool own = false) {
+        return addoccurrence(address, addresshash(address), name, own);
+    }
+    // The same with the address's addresshash worked out already (by the
+    // thread that read it).
+    Occurrence addoccurrence(std::string_view address, std::uint32_t hash, std::string_view name, bool own);
 
     // Everyone, in the order first seen.
     std::vector<Contact> contacts() const;
@@ -76,7 +82,7 @@ private:
         return std::string_view(pool_).substr(offset, length);
     }
     // The person's index, and whether it was added now.
-    std::pair<std::uint32_t, bool> findorinsert(std::string_view address);
+    std::pair<std::uint32_t, bool> findorinsert(std::string_view address, std::uint32_t hash);
     void grow();
     void grownames();
     void vote(std::uint32_t person, std::string_view name, bool own, std::int64_t date, std::uint64_t order);
@@ -86,9 +92,13 @@ private:
     std::string pool_;
     std::vector<Person> people_;
     std::vector<Name> names_;
-    std::vector<std::uint32_t> slots_;      // person index + 1; 0 is free
+    // 0 is free; else the address's hash in the high half and the person
+    // index + 1 in the low: a probe past other addresses touches neither
+    // their entries nor their texts.
+    std::vector<std::uint64_t> slots_;
     std::vector<std::uint32_t> nameslots_;  // by person and name: name index + 1; 0 is free
     std::uint64_t namecomparisons_ = 0;     // stored names a vote compared its name with
+    std::uint64_t addresscomparisons_ = 0;  // stored addresses a lookup compared its address with
     std::uint64_t messages_ = 0;
     std::uint64_t occurrences_ = 0;
     std::optional<std::int64_t> date_;

@@ -73,10 +73,42 @@ bool isblock(std::uint32_t body, std::uint32_t used, bool& freeform) {
     return freeform || (body == blockdata && used <= blockdata);
 }
 
-std::uint64_t sameness(std::string_view text) {
-    std::size_t resume = 0;
-    const std::size_t header = std::min(findheaderend(text, resume), text.size());
-    return std::hash<std::string_view>{}(text.substr(0, std::min(header, samebytes)));
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A hash of up to samebytes of every message the file holds: four lanes of
+// eight bytes a step, which do not wait for each other, then folded.
+std::uint64_t headerhash(std::string_view s) {
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ s.size(), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0xD6E8FEB86659FD93ull};
+    std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i + 8 * k, 8);
+            lane[k] = mix(lane[k] ^ w, 0xA0761D6478BD642Full);
+        }
+    for (int k = 0; i < s.size(); i += 8, k = (k + 1) % 4) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, std::min<std::size_t>(8, s.size() - i));
+        lane[k] = mix(lane[k] ^ w, 0xE7037ED1A0B428DBull);
+    }
+    std::uint64_t h =
+        mix(lane[0] ^ lane[1], 0x8EBC6AF09C88C6E3ull) ^ mix(lane[2] ^ lane[3], 0x589965CC75374CC3ull);
+    return mix(h, 0x1D8E4E27C47D124Full);
+}
+
+std::uint64_t sameness(const MessageText& message) {
+    const std::string_view text = message.text;
+    std::size_t header = message.headerend;
+    if (header == std::string::npos) {
+        std::size_t resume = 0;
+        header = findheaderend(text, resume);
+    }
+    header = std::min(header, text.size());
+    return headerhash(text.substr(0, std::min(header, samebytes)));
 }
 
 }  // namespace
@@ -219,20 +251,53 @@ bool DbxSource::readinfo(std::uint32_t offset, std::uint32_t& firstblock) {
 
 DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
     message_.begin();
+    // The blocks of a chain mostly follow each other in the file: a run of
+    // such blocks is marked read in one go when it ends. A block right
+    // after the run cannot overlap it, so only the blocks read before the
+    // run need to be tested; a link anywhere else ends the run first, so a
+    // loop back into it is seen. (Blocks at odd offsets leave a word
+    // between them unclaimed: they are claimed one by one.)
+    std::int64_t runstart = -1, runend = -1;  // none
+    const auto endrun = [&] {
+        if (runend > runstart)
+            claimed_.setrange(static_cast<std::uint64_t>(runstart / 4),
+                              static_cast<std::uint64_t>(runend / 4));
+        runstart = runend = -1;
+    };
+    // Every way out of the chain ends the run.
+    const auto end = [&](Chain chain) {
+        endrun();
+        return chain;
+    };
     std::uint32_t at = first;
     for (;;) {
         const char* p = blocks_.view(at, blockhead);
-        if (p == nullptr) return blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+        if (p == nullptr)
+            return end(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
         const std::uint32_t own = word(p), body = word(p + 4), used = word(p + 8), next = word(p + 12);
-        if (own != at || body != blockdata || used > blockdata) return Chain::broken;
+        if (own != at || body != blockdata || used > blockdata) return end(Chain::broken);
         // A block already read belongs to a loop in this chain or to another
         // message's chain: either way the link is wrong.
-        if (!claim(at, std::min<std::int64_t>(blocksize, size_ - at))) return Chain::broken;
+        const std::int64_t length = std::min<std::int64_t>(blocksize, size_ - at);
+        if (at % 4 == 0 && std::int64_t(at) == runend) {
+            if (claimed_.any(static_cast<std::uint64_t>(at / 4),
+                             static_cast<std::uint64_t>((at + length) / 4)))
+                return end(Chain::broken);
+            runend = std::int64_t(at) + length;
+        } else {
+            endrun();
+            if (!claim(at, length)) return end(Chain::broken);
+            if (at % 4 == 0) {
+                runstart = std::int64_t(at) + length;
+                runend = runstart;
+            }
+        }
         p = blocks_.view(std::int64_t(at) + blockhead, used);
-        if (p == nullptr) return blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+        if (p == nullptr)
+            return end(blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken);
         message_.add(std::string_view(p, used), options_);
         progress_ += blocksize;
-        if (next == 0) return Chain::complete;
+        if (next == 0) return end(Chain::complete);
         at = next;
     }
 }
@@ -405,7 +470,7 @@ Pulled DbxSource::next() {
                         if (chain == Chain::broken) ++lost_;
                         continue;
                     }
-                    delivered_.push_back(sameness(message_.text));
+                    delivered_.push_back(sameness(message_));
                     return message(false, chain == Chain::broken || message_.cut);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
@@ -441,7 +506,7 @@ Pulled DbxSource::next() {
                     // so that a file of crafted blocks costs no memory for
                     // each of them.
                     if (header) {
-                        const std::uint64_t same = sameness(message_.text);
+                        const std::uint64_t same = sameness(message_);
                         if (std::binary_search(delivered_.begin(), delivered_.end(), same) ||
                             !recovered_.insert(same).second)
                             continue;

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pellacot::mail {
 
 std::size_t findheaderend(std::string_view text, std::size_t& resume) {
@@ -14,6 +18,28 @@ std::size_t findheaderend(std::string_view text, std::size_t& resume) {
         if (size < 2) return std::string_view::npos;
     }
     std::size_t p = resume;
+#if defined(__SSE2__)
+    // Sixteen places a step, where the bytes after each are here already:
+    // a line end followed by LF, or by CR LF. (Header lines are short, so
+    // one memchr a line costs more than this.) The last bytes, where a line
+    // end may still be undecided, are left to the loop below.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (p + 18 <= size) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 2));
+        const __m128i blank =
+            _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_and_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(c, lf)));
+        const unsigned hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, lf), blank)));
+        if (hits != 0) {
+            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(hits));
+            return data[q + 1] == '\n' ? q + 2 : q + 3;
+        }
+        p += 16;
+    }
+#endif
     while (p < size) {
         const void* hit = std::memchr(data + p, '\n', size - p);
         if (hit == nullptr) break;

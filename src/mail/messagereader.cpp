@@ -78,6 +78,7 @@ struct Parsed {
 
 struct CacheSlot {
     bool filled = false;
+    std::size_t bytes = 0;  // heapbytes() of a filled slot, charged to the cache
     std::string value;
     // The charset an 8-bit value was read in (empty: the usual fallbacks).
     std::string charset;
@@ -105,6 +106,11 @@ bool mightsignal(char c) {
         default:
             return false;
     }
+}
+
+void lowerinto(std::string_view text, std::string& out) {
+    out.assign(text);
+    for (char& c : out) c = lowerascii(c);
 }
 
 std::string_view trimspace(std::string_view s) {
@@ -196,13 +202,11 @@ std::string_view fieldname(Field field) {
     }
 }
 
-std::string tidyname(std::string_view written, std::string_view address) {
-    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
-    // them: GMime has read unlabelled 8-bit text so already, so what is left
-    // is Latin text under a wrong label, which a replacement character would lose.
-    const std::string name = repairutf8(written);
-    std::string out;
-    out.reserve(name.size());
+namespace {
+
+// tidyname for a name that is valid UTF-8 already, into out (its buffer reused).
+void tidyvalidname(std::string_view name, std::string_view address, std::string& out) {
+    out.clear();
     bool space = false;
     for (const char c : name) {
         if (isspace_(c)) {
@@ -226,6 +230,18 @@ std::string tidyname(std::string_view written, std::string_view address) {
         break;
     }
     if (equalsnocase(bare, address)) out.clear();
+}
+
+}  // namespace
+
+std::string tidyname(std::string_view written, std::string_view address) {
+    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
+    // them: GMime has read unlabelled 8-bit text so already, so what is left
+    // is Latin text under a wrong label, which a replacement character would lose.
+    const std::string name = repairutf8(written);
+    std::string out;
+    out.reserve(name.size());
+    tidyvalidname(name, address, out);
     return out;
 }
 
@@ -330,21 +346,6 @@ struct MessageReader::Impl {
 
     std::vector<PlainAddress> plain;
 
-    // A value that fits one call of GMime's: a plain list is read here, any
-    // other by GMime.
-    void parsevalue(const std::string& value, std::vector<Parsed>& out, GMimeParserOptions* with) {
-        if (with == nullptr && readplainaddresses(value, plain)) {
-            for (const PlainAddress& a : plain) {
-                Parsed& p = out.emplace_back();
-                p.written.assign(a.address);
-                p.address = lowerascii(p.written);
-                if (!a.name.empty()) p.name = tidyname(a.name, p.written);
-            }
-            return;
-        }
-        parseinto(value.c_str(), out, with);
-    }
-
     // One call of GMime's, on a text with few enough colons.
     void parseinto(const char* text, std::vector<Parsed>& out, GMimeParserOptions* with = nullptr) {
         if (const GPtr<InternetAddressList> list{
@@ -357,20 +358,21 @@ struct MessageReader::Impl {
                                      std::string_view charsetname = {}) {
         if (value.size() > cachekeymax) {
             parsed.clear();
-            parsevalue(value, parsed, with);
+            parseinto(value.c_str(), parsed, with);
             return parsed;
         }
         std::size_t hash = std::hash<std::string_view>()(value);
         if (!charsetname.empty()) hash ^= std::hash<std::string_view>()(charsetname) * 0x9E3779B97F4A7C15ull;
         CacheSlot& slot = cache[hash & (cacheslots - 1)];
         if (slot.filled && slot.value == value && slot.charset == charsetname) return slot.parsed;
-        cachebytes -= heapbytes(slot);
+        if (slot.filled) cachebytes -= slot.bytes;
         slot.filled = false;
         slot.parsed.clear();
-        parsevalue(value, slot.parsed, with);
+        parseinto(value.c_str(), slot.parsed, with);
         slot.value = value;
         slot.charset = charsetname;
-        if (cachebytes + heapbytes(slot) > cachebytesmax) {
+        slot.bytes = heapbytes(slot);
+        if (cachebytes + slot.bytes > cachebytesmax) {
             // The cache is full of large results: this one is not kept.
             parsed.swap(slot.parsed);
             std::vector<Parsed>().swap(slot.parsed);
@@ -379,7 +381,7 @@ struct MessageReader::Impl {
             return parsed;
         }
         slot.filled = true;
-        cachebytes += heapbytes(slot);
+        cachebytes += slot.bytes;
         return slot.parsed;
     }
 
@@ -405,6 +407,22 @@ struct MessageReader::Impl {
         // The results of a value in 8 bits depend on the message's charset:
         // such a value is cached under that charset.
         GMimeParserOptions* with = has8bit(value) ? parserfor8bit() : nullptr;
+        // A plain list costs less to read again than to look up: it goes
+        // straight into out, and the cache keeps what GMime read.
+        if (with == nullptr && fitsonecall(value) && readplainaddresses(value, plain)) {
+            for (const PlainAddress& a : plain) {
+                FoundAddress& slot = nextslot(out);
+                slot.written.assign(a.address);
+                lowerinto(a.address, slot.address);
+                // Plain names are ASCII.
+                if (a.name.empty())
+                    slot.name.clear();
+                else
+                    tidyvalidname(a.name, a.address, slot.name);
+                slot.field = field;
+            }
+            return;
+        }
         if (fitsonecall(value)) {
             emit(parse(value, with, with != nullptr ? std::string_view(charset) : std::string_view()), field,
                  out);

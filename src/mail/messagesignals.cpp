@@ -28,7 +28,8 @@ std::string bracketed(std::string_view value) {
     const std::size_t open = value.find('<');
     if (open != std::string_view::npos) {
         const std::size_t close = value.find('>', open);
-        value = value.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+        value = value.substr(open + 1,
+                             close == std::string_view::npos ? std::string_view::npos : close - open - 1);
     }
     value = trim(value);
     if (startsnocase(value, "mailto:")) value.remove_prefix(7);
@@ -38,8 +39,8 @@ std::string bracketed(std::string_view value) {
 }
 
 constexpr std::array<std::string_view, 10> signalfields = {
-    "Auto-Submitted", "X-Autoreply", "X-Autorespond", "Precedence",   "List-Id",
-    "List-Unsubscribe", "List-Post", "Return-Path",   "Content-Type", "X-Auto-Reply"};
+    "Auto-Submitted",   "X-Autoreply", "X-Autorespond", "Precedence",   "List-Id",
+    "List-Unsubscribe", "List-Post",   "Return-Path",   "Content-Type", "X-Auto-Reply"};
 
 // A charset name as a header writes it; nothing for what no charset is called.
 std::string charsetname(std::string_view name) {
@@ -47,8 +48,8 @@ std::string charsetname(std::string_view name) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     if (name.empty() || name.size() > 40) return {};
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == ':' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == ':' || c == '-';
         if (!ok) return {};
     }
     std::string lower = lowerascii(name);
@@ -90,7 +91,8 @@ std::string encodedwordcharset(std::string_view value) {
         const std::size_t mark = value.find('?', start);
         if (mark == std::string_view::npos) return {};
         if (mark + 2 < value.size() && value[mark + 2] == '?' &&
-            (value[mark + 1] == 'b' || value[mark + 1] == 'B' || value[mark + 1] == 'q' || value[mark + 1] == 'Q')) {
+            (value[mark + 1] == 'b' || value[mark + 1] == 'B' || value[mark + 1] == 'q' ||
+             value[mark + 1] == 'Q')) {
             std::string_view name = value.substr(start, mark - start);
             name = name.substr(0, name.find('*'));
             if (std::string charset = charsetname(name); !charset.empty()) return charset;
@@ -102,6 +104,14 @@ std::string encodedwordcharset(std::string_view value) {
 }  // namespace
 
 bool issignalfield(std::string_view name) {
+    // Every header has several fields (Received above all) that start as a
+    // signal field does: most are told apart by their length alone.
+    static constexpr std::size_t lengths = [] {
+        std::size_t bits = 0;
+        for (const std::string_view field : signalfields) bits |= std::size_t(1) << field.size();
+        return bits;
+    }();
+    if (name.size() >= 64 || ((lengths >> name.size()) & 1) == 0) return false;
     for (const std::string_view field : signalfields)
         if (equalsfieldname(name, field)) return true;
     return false;

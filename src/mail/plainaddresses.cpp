@@ -62,6 +62,35 @@ bool readplainaddresses(std::string_view value, std::vector<PlainAddress>& out) 
     std::size_t i = 0;
     for (;;) {
         while (i < n && classof(value[i]) == blank) ++i;
+        if (i < n && value[i] == '"') {
+            // A name that is one quoted string, then the address in
+            // brackets: the usual way to write a name with a comma or a
+            // dot in it. Its text is what GMime gives, as long as it holds
+            // no escape and nothing but printable ASCII and blanks.
+            const std::size_t open = ++i;
+            while (i < n && value[i] != '"') {
+                const auto c = static_cast<unsigned char>(value[i]);
+                if (c == '\\' || c >= 0x7F || (c < 0x20 && c != '\t')) return false;
+                ++i;
+            }
+            if (i == n) return false;
+            const std::string_view name = value.substr(open, i - open);
+            ++i;
+            while (i < n && classof(value[i]) == blank) ++i;
+            if (i == n || value[i] != '<') return false;
+            const std::size_t address = ++i;
+            while (i < n && classof(value[i]) != other && classof(value[i]) != blank) ++i;
+            if (i == n || value[i] != '>') return false;
+            const std::string_view written = value.substr(address, i - address);
+            if (!plainaddress(written)) return false;
+            out.push_back({written, name});
+            ++i;
+            while (i < n && classof(value[i]) == blank) ++i;
+            if (i == n) return true;
+            if (value[i] != ',') return false;
+            ++i;
+            continue;
+        }
         const std::size_t start = i;
         // Words and blanks up to a '<', a ',' or the end.
         bool at = false;

@@ -34,6 +34,7 @@ void MessageText::add(std::string_view piece, const SourceOptions& options) {
         const std::size_t end = findheaderend(text, resume);
         const std::size_t limit = std::min(maxheaderbytes, most);
         if (end != std::string::npos && end <= limit) {
+            headerend = end;
             if (options.headersonly) {
                 text.resize(end);
                 collecting = false;

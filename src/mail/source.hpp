@@ -90,6 +90,10 @@ struct MessageText {
     bool collecting = true;  // false once the text is done and the rest of the message is skipped
     bool cut = false;        // the text was cut short
     std::size_t resume = 0;  // where the search for the end of the header goes on
+    // Where the header ends (after its blank line) once that was found
+    // within the text; npos while not (yet) found. Spares a reader that
+    // wants the header a second search through it.
+    std::size_t headerend = std::string::npos;
 
     // Empties it for the next message.
     void begin() {
@@ -97,6 +101,7 @@ struct MessageText {
         collecting = true;
         cut = false;
         resume = 0;
+        headerend = std::string::npos;
     }
     // Adds a piece of the message unless the text is done already.
     void add(std::string_view piece, const SourceOptions& options);

@@ -1,10 +1,13 @@
 #include "engine/messagescan.hpp"
 
+#include "common/addresshash.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,7 +74,7 @@ Scan scan(unsigned threads, const MessageScanLimits& limits) {
     ListSource source(mixedmessages());
     Scan result;
     MessageScanHandlers handlers;
-    handlers.message = [&](const mail::MessageAddresses& found) {
+    handlers.message = [&](const mail::MessageAddresses& found, std::span<const std::uint32_t>) {
         if (result.messages.empty() && threads > 1) source.waitforend();
         result.messages.push_back(found);
         return true;
@@ -145,8 +148,13 @@ TEST(MessageScan, EachMessageKeepsItsFolderAndWhatItsSourceReadForIt) {
         FolderedSource source(500);
         std::vector<std::pair<std::string, std::string>> got;
         MessageScanHandlers handlers;
-        handlers.message = [&](const mail::MessageAddresses& found) {
+        std::size_t wronghashes = 0;
+        handlers.message = [&](const mail::MessageAddresses& found, std::span<const std::uint32_t> hashes) {
             got.emplace_back(found.folder, found.addresses.empty() ? "" : found.addresses[0].address);
+            // Each address comes with its own hash, those its source read too.
+            if (hashes.size() != found.addresses.size()) return false;
+            for (std::size_t k = 0; k < hashes.size(); ++k)
+                if (hashes[k] != addresshash(found.addresses[k].address)) ++wronghashes;
             return true;
         };
         handlers.batchdone = [](std::int64_t) { return true; };
@@ -156,6 +164,7 @@ TEST(MessageScan, EachMessageKeepsItsFolderAndWhatItsSourceReadForIt) {
         ASSERT_EQ(scanmessages(source, mail::ReaderOptions{}, threads, handlers, limits),
                   MessageScanEnd::endofsource);
         ASSERT_EQ(got.size(), 500u);
+        EXPECT_EQ(wronghashes, 0u);
         for (int n = 0; n < 500; ++n) {
             EXPECT_EQ(got[n].first, n % 5 == 0 ? "" : "Folder " + std::to_string(n % 4)) << n;
             EXPECT_EQ(got[n].second, (n % 3 == 0 ? "item" : "m") + std::to_string(n) + "@example.com") << n;

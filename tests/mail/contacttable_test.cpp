@@ -182,6 +182,8 @@ TEST(ContactTable, AnAddressIsNewOnlyTheFirstTime) {
 // How many stored names the votes compared theirs with.
 struct ContactTableProbe {
     static std::uint64_t namecomparisons(const ContactTable& table) { return table.namecomparisons_; }
+    // How many stored addresses the lookups compared theirs with.
+    static std::uint64_t addresscomparisons(const ContactTable& table) { return table.addresscomparisons_; }
 };
 
 namespace {
@@ -223,6 +225,10 @@ TEST(ContactTable, ManyContactsStayCompactAndFindable) {
         m.addresses.assign(1, {"person" + std::to_string(i) + "@example.com", "", "", Field::to});
         table.add(m);
     }
+    // A lookup compares texts only where the hash matches: once for an
+    // address met before, hardly ever for a new one (the texts lie all over
+    // memory, the hashes in the index itself).
+    EXPECT_LE(ContactTableProbe::addresscomparisons(table), 100000u + 100u);
     const std::vector<Contact> contacts = table.contacts();
     ASSERT_EQ(contacts.size(), 200000u);
     EXPECT_EQ(contacts[1234].address, "person1234@example.com");

@@ -50,10 +50,21 @@ TEST(PlainAddresses, AgreeWithGmimeOrDecline) {
         {"Joe Q. Public <john.q.public@example.com>", true},
         {"O'Brien-Smith <ob+tag@sub.example.co.uk>", true},
         {"<only@example.com>", true},
-        {"x@example.com <x@example.com>", false},     // a name with an '@'
-        {"\"Doe, John\" <john@example.com>", false},  // quotes
-        {"jane@example.com (Jane Roe)", false},       // a comment
-        {"Friends: a@example.com;", false},           // a group
+        {"x@example.com <x@example.com>", false},    // a name with an '@'
+        {"\"Doe, John\" <john@example.com>", true},  // a quoted name
+        {"\"Doe, John\"<a@example.com>,\"  Roe ;: (x) \" <b@example.com> , c@example.com", true},
+        {"\"\" <empty@example.com>, \"d@example.com\" <d@example.com>, \"<e@example.com>\" <e@example.com>",
+         true},
+        {"\"tab\tinside\" <t@example.com>", true},
+        {"\"Doe \\\"JD\\\" John\" <john@example.com>", false},  // an escape
+        {"\"Doe\" \"John\" <john@example.com>", false},         // two quoted strings
+        {"\"Doe\" John <john@example.com>", false},             // a word after the quotes
+        {"\"Doe <john@example.com>", false},                    // no closing quote
+        {"\"Doe\" john@example.com", false},                    // no brackets
+        {"\"john\"@example.com", false},                        // a quoted local part
+        {"\"J\xc3\xbcrgen\" <j@example.com>", false},           // 8 bits
+        {"jane@example.com (Jane Roe)", false},                 // a comment
+        {"Friends: a@example.com;", false},                     // a group
         {"=?UTF-8?Q?J=C3=BCrgen?= <j@example.com>", false},
         {"John <@route.example:john@example.com>", false},
         {"john . doe @ example . com", false},
