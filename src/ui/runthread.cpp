@@ -2,14 +2,11 @@
 
 #include "common/desktop.hpp"
 
-#include <QThread>
-
 #include <utility>
 
 namespace pellacot {
 
-RunBridge::RunBridge(std::function<void(std::int64_t)> progress, QObject* parent)
-    : QObject(parent), progress_(std::move(progress)) {}
+RunBridge::RunBridge(std::function<void(std::int64_t)> progress) : progress_(std::move(progress)) {}
 
 std::uint64_t RunBridge::append(Task task) {
     if (abandoned_) return 0;
@@ -21,9 +18,6 @@ void RunBridge::post(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     const std::uint64_t ticket = append({std::move(task)});
     if (ticket == 0 || !lockstep_) return;
-    lock.unlock();
-    wake();
-    lock.lock();
     waitfor(ticket, lock);
 }
 
@@ -37,9 +31,6 @@ void RunBridge::postprogress(std::int64_t position) {
     }
     const std::uint64_t ticket = append({{}, position});
     if (ticket == 0 || !lockstep_) return;
-    lock.unlock();
-    wake();
-    lock.lock();
     waitfor(ticket, lock);
 }
 
@@ -48,13 +39,7 @@ bool RunBridge::waitfor(std::uint64_t ticket, std::unique_lock<std::mutex>& lock
     return finished_ >= ticket;
 }
 
-void RunBridge::wake() {
-    if (wakequeued_.exchange(true)) return;
-    QMetaObject::invokeMethod(this, &RunBridge::drain, Qt::QueuedConnection);
-}
-
 void RunBridge::drain() {
-    wakequeued_ = false;
     std::vector<Task> batch;
     {
         std::lock_guard lock(mutex_);
@@ -216,50 +201,54 @@ RunThread::RunThread(RunHost& window, std::function<void()> refresh, QObject* pa
     : QObject(parent),
       window_(window),
       refresh_(std::move(refresh)),
-      bridge_([this](std::int64_t position) { window_.setprogress(position); }, this) {
+      bridge_([this](std::int64_t position) { window_.setprogress(position); }) {
     drainer_.setInterval(drainmilliseconds);
-    connect(&drainer_, &QTimer::timeout, this, [this] {
-        bridge_.drain();
-        refresh_();
-    });
+    connect(&drainer_, &QTimer::timeout, this, &RunThread::drain);
 }
 
 RunThread::~RunThread() { stop(); }
 
+void RunThread::setlockstep(bool on) {
+    bridge_.setlockstep(on);
+    drainer_.setInterval(on ? 0 : drainmilliseconds);
+}
+
 bool RunThread::start(RunRequest request) {
-    if (thread_ != nullptr) return false;
+    if (worker_.joinable()) return false;
     stopping_ = false;
+    finished_ = false;
     bridge_.reopen();
     result_ = RunResult{};
-    QThread* thread = QThread::create([this, request = std::move(request)] {
-        ThreadedHost host(window_, bridge_, stopping_);
-        result_ = runinwindow(request, host);
-    });
-    thread_ = thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (thread == thread_) threadfinished();
+    worker_ = std::thread([this, request = std::move(request)] {
+        {
+            ThreadedHost host(window_, bridge_, stopping_);
+            result_ = runinwindow(request, host);
+        }
+        finished_.store(true, std::memory_order_release);
     });
     drainer_.start();
-    thread->start();
     return true;
 }
 
-void RunThread::threadfinished() {
-    thread_->wait();
-    delete std::exchange(thread_, nullptr);
-    drainer_.stop();
+// Takes in what the run told; once its thread has ended, the rest of it, and
+// the run is over.
+void RunThread::drain() {
+    const bool finished = finished_.load(std::memory_order_acquire);
     bridge_.drain();
     refresh_();
+    // A box shown by a task may have let the window stop the run meanwhile.
+    if (!finished || !worker_.joinable()) return;
+    worker_.join();
+    drainer_.stop();
     emit ended();
 }
 
 void RunThread::stop() {
-    if (thread_ == nullptr) return;
+    if (!worker_.joinable()) return;
     stopping_ = true;
     bridge_.abandon();
     drainer_.stop();
-    thread_->wait();
-    delete std::exchange(thread_, nullptr);
+    worker_.join();
 }
 
 }  // namespace pellacot

@@ -1,12 +1,16 @@
 #pragma once
 // The window's run on a thread of its own. The run (runinwindow) works there
 // with a host that passes everything it tells the window over to the
-// window's thread, in the order told: what only shows something waits in a
-// batch that the window takes in every few milliseconds, and what asks for an
-// answer (a message box, the output path as it stands) waits for the window
-// to answer it. So the window never scans, never pumps its own events for a
+// window's thread, in the order told: everything waits in a batch that the
+// window takes in every few milliseconds, and what asks for an answer (a
+// message box, the output path as it stands) also waits for the window to
+// answer it. So the window never scans, never pumps its own events for a
 // scan, and shows the run's steps and boxes in the order the run makes them.
 // Cancel reaches the run through the window's cancel flag, which it polls.
+//
+// The run's thread never calls Qt: it hands its tasks over under a standard
+// mutex, and the window looks for them (and for the thread's end) on a timer
+// of its own. So every hand-over is one the thread sanitizer can follow.
 
 #include "ui/windowrun.hpp"
 
@@ -20,22 +24,21 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
-
-class QThread;
 
 namespace pellacot {
 
 // The way from the run's thread to the window's: tasks run on the window's
 // thread in the order they were handed in.
-class RunBridge : public QObject {
+class RunBridge {
 public:
     // progress: applies a position of the progress bar; positions that wait
     // together are taken as the last of them.
-    explicit RunBridge(std::function<void(std::int64_t)> progress, QObject* parent = nullptr);
+    explicit RunBridge(std::function<void(std::int64_t)> progress);
 
     // The run's side. A task that only shows something: it runs at the next
-    // drain (at once when in lockstep).
+    // drain (before the run goes on when in lockstep).
     void post(std::function<void()> task);
     void postprogress(std::int64_t position);
     // A task whose answer the run needs: it waits for the window to run it.
@@ -63,7 +66,6 @@ private:
     };
     // Under mutex_: appends and gives the task's ticket; 0 once abandoned.
     std::uint64_t append(Task task);
-    void wake();
     // Whether the task of this ticket ran (false: abandoned before it did).
     bool waitfor(std::uint64_t ticket, std::unique_lock<std::mutex>& lock);
 
@@ -75,7 +77,6 @@ private:
     std::uint64_t finished_ = 0;
     bool abandoned_ = false;
     bool lockstep_ = false;
-    std::atomic<bool> wakequeued_ = false;
 };
 
 template <typename T>
@@ -87,7 +88,6 @@ T RunBridge::ask(std::function<T()> task, T ifabandoned) {
         return append({[answer, task = std::move(task)] { *answer = task(); }});
     }();
     if (ticket == 0) return ifabandoned;
-    wake();
     std::unique_lock lock(mutex_);
     if (!waitfor(ticket, lock) || !answer->has_value()) return ifabandoned;
     return std::move(**answer);
@@ -106,12 +106,14 @@ public:
     bool start(RunRequest request);
     // From the click on Run until the run's thread has ended and its last
     // steps are shown.
-    bool active() const { return thread_ != nullptr; }
+    bool active() const { return worker_.joinable(); }
     // Ends a run for good because the window goes: the run stops as on
     // Cancel, questions it still asks are answered with their fallback and
     // nothing more reaches the window; returns once its thread has ended.
     void stop();
-    void setlockstep(bool on) { bridge_.setlockstep(on); }
+    // In lockstep the window looks for the run's tasks all the time, not
+    // every few milliseconds. Set before start.
+    void setlockstep(bool on);
     // How often the window takes in the run's events.
     static constexpr int drainmilliseconds = 20;
 
@@ -126,13 +128,14 @@ signals:
     void ended();
 
 private:
-    void threadfinished();
+    void drain();
 
     RunHost& window_;
     std::function<void()> refresh_;
     RunBridge bridge_;
     QTimer drainer_;
-    QThread* thread_ = nullptr;
+    std::thread worker_;
+    std::atomic<bool> finished_ = false;
     std::atomic<bool> stopping_ = false;
     RunResult result_;
 };
