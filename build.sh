@@ -4,7 +4,7 @@
 #   ./build.sh cli    install what is missing, build pellacot-cli only (no display needed)
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
-#   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer
+#   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer, then the window's run
 # Missing Debian packages are installed with apt-get (through sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -78,12 +78,18 @@ case "$mode" in
         ;;
     test-thread)
         # The threads live in the engine (the parallel byte scan) and the
-        # mail readers (the parsing pipeline); the window is left out.
+        # mail readers (the parsing pipeline); then, in a build with the window,
+        # its run on a thread of its own.
         install_missing "${build_pkgs[@]}" "${test_pkgs[@]}"
         configure_build build-thread -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=OFF \
             -DPELLACOT_SANITIZE_THREAD=ON "-DPELLACOT_TEST_AREAS=support;engine;mail"
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
         ctest --test-dir build-thread --output-on-failure -j "$(nproc)"
+        # The window's run on its own thread, handing its events to the window.
+        configure_build build-thread-ui -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_SANITIZE_THREAD=ON \
+            "-DPELLACOT_TEST_AREAS=support;ui" -DPELLACOT_FUZZ_REPLAY=OFF
+        QT_QPA_PLATFORM=offscreen ctest --test-dir build-thread-ui --output-on-failure -j "$(nproc)" \
+            -R '^(RunThread|WindowRun|Run|WindowContacts)\.'
         ;;
     *)
         echo "usage: $0 run|cli|test|test-sanitize|test-thread" >&2

@@ -1,13 +1,18 @@
-// The run through the real main window against the bare core run.
+// The run through the real main window against pellacot-cli and the bare core run.
 //
 // One process, one warm mailbox, rounds alternating between
+//   cli     pellacot-cli on the same file with the same threads (-j), started
+//           from here as a child process: the goal's reference;
 //   core    pellacot::runinwindow with a host that does nothing in pump,
 //           found and excluded (the cheapest driver the core can have);
 //   window  the same run started by clicking Run in a TmainF on the offscreen
-//           platform, with a scripted desktop answering the closing question.
-// Both use the default filter (doubles on, longer than 35 excluded), the
-// default separator and header, and write into a temporary folder. The
-// figures are the best of each and their ratio, which hides the machine.
+//           platform, with a scripted desktop answering the closing question;
+//           it ends once the run's thread has ended and the window shows all.
+// All use the default filter (doubles on, longer than 35 excluded), the
+// default separator and header, and write into a temporary folder; with
+// --contacts all read the messages (the window's Options > Contacts, the
+// command line's -c). The figures are the median and the best of each and
+// the window's ratios to them, which hide the machine.
 //
 // While the window runs, a 5 ms precise timer records when the window's event
 // loop gets to it; the gaps between its timeouts show how long the window is
@@ -29,7 +34,10 @@
 //          (a fresh folder under /tmp, removed at the end), --no-memory (skip the
 //          child processes), --uniform-lists (a diagnosis: the window's result
 //          lists set to uniform item sizes, which the window does not do itself),
-//          --only core|window (one kind alone, for a profiler)
+//          --only core|window (one kind alone, for a profiler), --contacts (read
+//          the messages), --cli PATH (pellacot-cli; default: the build's
+//          src/cli/pellacot-cli beside this benchmark's folder). Every kind
+//          scans on as many threads as the window does: the number of cores.
 
 #include "mailboxgenerator.hpp"
 #include "output/separator.hpp"
@@ -45,6 +53,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -61,6 +70,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +80,10 @@ using namespace pellacot;
 // The core's cheapest driver: answers the questions from a scripted desktop
 // (Yes to everything) and drops what a window would show.
 using QuietHost = pellacot::testing::QuietRunHost;
+
+// Byte scan or contacts, and the scanning threads, for every kind of run.
+bool contactsmode = false;
+unsigned scanthreads = std::max(1u, std::thread::hardware_concurrency());
 
 double processcpuseconds() {
     timespec t{};
@@ -136,13 +150,24 @@ std::optional<std::string> readall(const std::string& path) {
     return text;
 }
 
+// Every round's figures of one kind; the median is what the goal is judged by.
 struct Timing {
-    double wall = 1e30;
-    double cpu = 1e30;
-    void keepbest(double w, double c) {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    void add(double w, double c) {
+        walls.push_back(w);
+        cpus.push_back(c);
     }
+    static double medianof(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double wall() const { return medianof(walls); }
+    double cpu() const { return medianof(cpus); }
+    double bestwall() const { return walls.empty() ? 0 : *std::min_element(walls.begin(), walls.end()); }
+    double bestcpu() const { return cpus.empty() ? 0 : *std::min_element(cpus.begin(), cpus.end()); }
 };
 
 struct Outcome {
@@ -178,6 +203,8 @@ public:
         request_.header = true;
         request_.outputfolder = folder;
         request_.filter = ExcludeFilter{};  // doubles on, longer than 35
+        request_.contacts = contactsmode;
+        request_.threads = scanthreads;
     }
     Outcome run() {
         std::remove(request_.outputpath.c_str());
@@ -196,6 +223,45 @@ public:
 
 private:
     RunRequest request_;
+};
+
+// pellacot-cli on the same mailbox and threads, as a child process: wall
+// clock from fork to its end, and its cpu time (user + system, all threads).
+class CliRun {
+public:
+    CliRun(std::string cli, const std::string& mailbox, const std::string& folder)
+        : cli_(std::move(cli)), mailbox_(mailbox), output_(folder + "/cli_output.txt") {}
+    Outcome run() {
+        std::remove(output_.c_str());
+        const std::string jobs = std::to_string(scanthreads);
+        std::vector<const char*> args = {cli_.c_str(), "-q", "-y", "-j", jobs.c_str(), "-o", output_.c_str()};
+        if (contactsmode) args.push_back("-c");
+        args.push_back(mailbox_.c_str());
+        args.push_back(nullptr);
+        Outcome o;
+        std::fflush(stdout);
+        const double w = nowseconds();
+        const pid_t pid = ::fork();
+        if (pid < 0) return o;
+        if (pid == 0) {
+            ::execv(cli_.c_str(), const_cast<char* const*>(args.data()));
+            std::_Exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        o.wall = nowseconds() - w;
+        o.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        o.outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunOutcome::complete : RunOutcome::failed;
+        return o;
+    }
+    const std::string& outputpath() const { return output_; }
+
+private:
+    std::string cli_;
+    std::string mailbox_;
+    std::string output_;
 };
 
 // The scripted desktop, noting when the run beeps: the moment its scan has
@@ -239,6 +305,7 @@ public:
         }
         window_->show();
         QApplication::processEvents();
+        if (contactsmode) child<QAction>("ContactsMI")->trigger();
         child<QLineEdit>("DBXE")->setText(qs(mailbox));
         child<QLineEdit>("outputE")->setText(qs(outputpath()));
         // The default filter, as the core run has it; a fresh program folder
@@ -291,6 +358,9 @@ public:
         const double c = processcpuseconds();
         ticks_.push_back({w, threadcpuseconds(), 0});
         child<QPushButton>("RunB")->click();
+        // The run works on its own thread: the window handles its events until it has ended.
+        while (window_->runactive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         const double end = nowseconds();
         ticks_.push_back({end, threadcpuseconds(), list("foundLB")->count()});
         o.cpu = processcpuseconds() - c;
@@ -394,6 +464,9 @@ int main(int argc, char** argv) {
     bool memory = true;
     bool uniformlists = false;
     std::string only;
+    std::string cli =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/pellacot-cli")
+            .string();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasvalue = i + 1 < argc;
@@ -413,10 +486,14 @@ int main(int argc, char** argv) {
             uniformlists = true;
         else if (arg == "--only" && hasvalue)
             only = argv[++i];
+        else if (arg == "--contacts")
+            contactsmode = true;
+        else if (arg == "--cli" && hasvalue)
+            cli = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: %s [--mailbox FILE] [--size MIB] [--small MIB] [--rounds N] [--workdir DIR] "
-                         "[--no-memory] [--uniform-lists] [--only core|window]\n",
+                         "[--no-memory] [--uniform-lists] [--only core|window] [--contacts] [--cli PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -463,8 +540,10 @@ int main(int argc, char** argv) {
     warm(mailbox);
     CoreRun core(mailbox, fresh(workdir, "core"));
     WindowRun window(mailbox, fresh(workdir, "window"), uniformlists);
+    CliRun clirun(cli, mailbox, fresh(workdir, "cli"));
 
-    Timing bestcore, bestwindow;
+    Timing bestcore, bestwindow, bestcli;
+    Outcome lastcli;
     std::vector<WindowRun::Gap> allgaps;
     std::vector<WindowRun::Gap> lastgaps;
     long rssfirstcore = 0, rsswindow = 0;
@@ -480,28 +559,33 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int round = 0; round < rounds; ++round) {
+        lastcli = clirun.run();
+        bestcli.add(lastcli.wall, lastcli.cpu);
         lastcore = core.run();
-        bestcore.keepbest(lastcore.wall, lastcore.cpu);
+        bestcore.add(lastcore.wall, lastcore.cpu);
         if (round == 0) rssfirstcore = maxrsskib();
         lastwindow = window.run();
-        bestwindow.keepbest(lastwindow.wall, lastwindow.cpu);
+        bestwindow.add(lastwindow.wall, lastwindow.cpu);
         rsswindow = maxrsskib();
         lastgaps = window.gaps();
         allgaps.insert(allgaps.end(), lastgaps.begin(), lastgaps.end());
         const auto worst = std::max_element(lastgaps.begin(), lastgaps.end(), bywall);
         const auto [closingwall, closingcpu] = window.closing();
         std::printf(
-            "round %d: core %.3f s (cpu %.3f s, %s), window %.3f s (cpu %.3f s, %s), largest gap %.1f ms "
-            "(%.1f ms cpu) at %.2f s; closing steps %.1f ms (%.1f ms cpu)\n",
-            round + 1, lastcore.wall, lastcore.cpu, outcomename(lastcore.outcome), lastwindow.wall,
-            lastwindow.cpu, outcomename(lastwindow.outcome), 1000 * worst->wall, 1000 * worst->cpu, worst->at,
-            1000 * closingwall, 1000 * closingcpu);
+            "round %d: cli %.3f s (cpu %.3f s, %s), core %.3f s (cpu %.3f s, %s), window %.3f s (cpu %.3f s, "
+            "%s), "
+            "largest gap %.1f ms (%.1f ms cpu) at %.2f s; closing steps %.1f ms (%.1f ms cpu)\n",
+            round + 1, lastcli.wall, lastcli.cpu, outcomename(lastcli.outcome), lastcore.wall, lastcore.cpu,
+            outcomename(lastcore.outcome), lastwindow.wall, lastwindow.cpu, outcomename(lastwindow.outcome),
+            1000 * worst->wall, 1000 * worst->cpu, worst->at, 1000 * closingwall, 1000 * closingcpu);
         std::fflush(stdout);
     }
 
     const auto coretext = readall(core.outputpath());
     const auto windowtext = readall(window.outputpath());
     const bool same = coretext && windowtext && *coretext == *windowtext;
+    const auto clitext = readall(clirun.outputpath());
+    const bool samecli = clitext && windowtext && *clitext == *windowtext;
 
     std::vector<double> wallgaps, cpugaps;
     for (const auto& g : allgaps) {
@@ -509,17 +593,27 @@ int main(int argc, char** argv) {
         cpugaps.push_back(g.cpu);
     }
     const double mb = static_cast<double>(size) / 1e6;
-    std::printf("\nfile       %s (%.1f MB), best of %d rounds each, alternating%s\n", mailbox.c_str(), mb,
-                rounds, uniformlists ? "; result lists with uniform item sizes" : "");
-    std::printf("addresses  %lld kept (core) / %lld kept, %lld excluded (window); output files %s\n",
-                static_cast<long long>(lastcore.found), static_cast<long long>(lastwindow.found),
-                static_cast<long long>(window.excludedcount()), same ? "identical" : "DIFFER");
-    std::printf("                 core         window      window/core (goal <= 1.30)\n");
-    std::printf("wall clock  %8.3f s %10.3f s %12.2f\n", bestcore.wall, bestwindow.wall,
-                bestwindow.wall / bestcore.wall);
-    std::printf("cpu time    %8.3f s %10.3f s %12.2f   (process cpu time)\n", bestcore.cpu, bestwindow.cpu,
-                bestwindow.cpu / bestcore.cpu);
-    std::printf("throughput  %7.1f MB/s %8.1f MB/s (wall)\n", mb / bestcore.wall, mb / bestwindow.wall);
+    std::printf(
+        "\nfile       %s (%.1f MB), %s, %u scanning threads, median of %d rounds each, alternating%s\n",
+        mailbox.c_str(), mb, contactsmode ? "contacts (reading the messages)" : "byte scan", scanthreads,
+        rounds, uniformlists ? "; result lists with uniform item sizes" : "");
+    std::printf(
+        "addresses  %lld kept (core) / %lld kept, %lld excluded (window); output files: core %s, cli %s\n",
+        static_cast<long long>(lastcore.found), static_cast<long long>(lastwindow.found),
+        static_cast<long long>(window.excludedcount()), same ? "identical" : "DIFFER",
+        samecli ? "identical" : "DIFFER");
+    std::printf(
+        "                  cli         core       window   window/cli (goal <= 1.20)   window/core\n");
+    std::printf("wall median %8.3f s %8.3f s %10.3f s %12.2f %22.2f\n", bestcli.wall(), bestcore.wall(),
+                bestwindow.wall(), bestwindow.wall() / bestcli.wall(), bestwindow.wall() / bestcore.wall());
+    std::printf("wall best   %8.3f s %8.3f s %10.3f s %12.2f %22.2f\n", bestcli.bestwall(),
+                bestcore.bestwall(), bestwindow.bestwall(), bestwindow.bestwall() / bestcli.bestwall(),
+                bestwindow.bestwall() / bestcore.bestwall());
+    std::printf("cpu median  %8.3f s %8.3f s %10.3f s %12.2f %22.2f   (process cpu time)\n", bestcli.cpu(),
+                bestcore.cpu(), bestwindow.cpu(), bestwindow.cpu() / bestcli.cpu(),
+                bestwindow.cpu() / bestcore.cpu());
+    std::printf("throughput  %6.1f MB/s %6.1f MB/s %8.1f MB/s (median wall)\n", mb / bestcli.wall(),
+                mb / bestcore.wall(), mb / bestwindow.wall());
     std::printf("event gaps  during the window runs, %zu gaps of a 5 ms timer (goal: largest <= 50 ms)\n",
                 allgaps.size());
     std::printf("            wall clock: largest %.1f ms, 99th percentile %.1f ms, median %.1f ms\n",

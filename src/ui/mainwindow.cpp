@@ -13,6 +13,7 @@
 #include "ui/qtstrings.hpp"
 #include "ui/resultlists.hpp"
 #include "ui/runmode.hpp"
+#include "ui/runthread.hpp"
 #include "ui/sepdialog.hpp"
 #include "ui/statustext.hpp"
 #include "ui/windowplacement.hpp"
@@ -100,11 +101,18 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     connect(results_, &ResultLists::cancelclicked, this, &TmainF::CancelBClick);
     connect(results_, &ResultLists::cleared, this, [this] { keepfoundcontacts({}); });
     connect(results_, &ResultLists::status, Stb1, &StatusText::settext);
+    runner_ = new RunThread(
+        *this, [this] { results_->flush(); }, this);
+    connect(runner_, &RunThread::ended, this, &TmainF::runended);
 
     FormCreate();
 }
 
-TmainF::~TmainF() { realdesktop_.setonfatal({}); }
+// A run still under way stops first: it must not outlive what it reports to.
+TmainF::~TmainF() {
+    runner_->stop();
+    realdesktop_.setonfatal({});
+}
 
 // The frame is the window manager's: it is known only once the window is
 // shown and framed, which may come after the first showing. So the window is
@@ -413,10 +421,12 @@ void TmainF::FormShow() {
 }
 
 void TmainF::closeEvent(QCloseEvent* e) {
-    if (runflags.running) {
-        // Closing during a run cancels it; the window closes once the run has ended.
+    if (runner_->active()) {
+        // Closing during a run cancels it; the window closes once the run's
+        // thread has ended and its last steps are shown.
         closeafterrun_ = true;
-        CancelBClick();
+        if (runflags.running) CancelBClick();
+        runner_->requeststop();
         e->ignore();
         return;
     }

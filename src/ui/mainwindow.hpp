@@ -14,7 +14,6 @@
 #include "ui/windowrun.hpp"
 
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
 #include <QMimeData>
@@ -62,6 +61,11 @@ public:
     const Settings& currentsettings() const { return settings; }
     QString statustext() const;
     bool running() const { return runflags.running; }
+    // From the click on Run until the run has ended on its thread and the
+    // window shows all it told (running() clears at Cancel already).
+    bool runactive() const;
+    // Each step of a run handled by the window before the run goes on (tests).
+    void setlockstep(bool on);
     static QString quickhelptext();
 
     // RunHost: what a run tells the window.
@@ -78,7 +82,9 @@ public:
     void excluded(const std::string& entry) override;
     // How the found list shows an address the messages gave a name: "Name <address>".
     static std::string foundentry(const std::string& address, const std::string& name);
-    void pump() override;
+    // The run works on a thread of its own and the window handles its events
+    // as always: nothing to pump (a test's window may watch the pumps in lockstep).
+    void pump() override {}
     std::string currentoutputpath() override;
 
 protected:
@@ -110,6 +116,8 @@ private:
     // The run (mainwindow_run.cpp).
     void RunBClick();
     void CancelBClick();
+    void runended();
+    void showrunresult(RunResult result);
 
     // Output file and remembered folders (mainwindow_files.cpp).
     void outputEChange();
@@ -171,8 +179,8 @@ private:
                                    // window was last placed with
     bool closeafterrun_ = false;
     bool skipclosingsteps_ = false;
-    int pumpcalls_ = 0;
-    QElapsedTimer pumpclock_;
+    class RunThread* runner_ = nullptr;
+    bool runcontacts_ = false;  // the run under way reads messages
     std::vector<QPointer<QAction>> lockedactions_;
 
     QTabWidget* PageControl1 = nullptr;

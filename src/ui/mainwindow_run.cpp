@@ -1,6 +1,6 @@
-// The main window's side of a run: the request from its controls, and what
-// the run tells the window, passed on to the status bar, the histories and
-// the Output page.
+// The main window's side of a run: the request from its controls, the run
+// started on its thread, and what the run tells the window, passed on to the
+// status bar, the histories and the Output page.
 
 #include "engine/contactstage.hpp"
 #include "ui/filterpanel.hpp"
@@ -9,14 +9,18 @@
 #include "ui/qtstrings.hpp"
 #include "ui/resultlists.hpp"
 
-#include <QCoreApplication>
+#include "ui/runthread.hpp"
+
 #include <QLineEdit>
 
+#include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 namespace pellacot {
 
 void TmainF::RunBClick() {
+    if (runner_->active()) return;  // one run at a time
     RunRequest request;
     request.mailboxpath = ss(DBXE->text());
     request.outputpath = ss(outputE->text());
@@ -33,12 +37,27 @@ void TmainF::RunBClick() {
     // Stored only once they read as addresses (OwnerMIClick).
     request.owner = parseowneraddresses(more_.owner, ignored).value_or(std::vector<std::string>{});
     request.lengthlimitgiven = filter_->lengthlimitset();
-    RunResult result = runinwindow(request, *this);
-    if (result.outcome == RunOutcome::fatal) return;  // the window is closing
+    // As many scanning threads as the command line takes.
+    request.threads = std::max(1u, std::thread::hardware_concurrency());
+    runcontacts_ = request.contacts;
+    runner_->start(std::move(request));
+}
+
+// The run's thread has ended and the window shows everything it told.
+void TmainF::runended() {
+    RunResult result = runner_->takeresult();
+    if (result.outcome != RunOutcome::fatal) showrunresult(std::move(result));
+    if (closeafterrun_) {
+        closeafterrun_ = false;
+        close();
+    }
+}
+
+void TmainF::showrunresult(RunResult result) {
     // The list showed each address with the first name seen; the run has
     // since chosen the name the messages give it most (its own first), and
     // that is what File > Export found as... writes: the list shows it too.
-    if (request.contacts) {
+    if (runcontacts_) {
         std::unordered_map<std::string, std::string> shown;
         shown.reserve(result.contacts.size());
         for (const Contact& contact : result.contacts)
@@ -46,7 +65,7 @@ void TmainF::RunBClick() {
         results_->renamefound(shown);
     }
     keepfoundcontacts(std::move(result.contacts));
-    if (request.contacts && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
+    if (runcontacts_ && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
     // What reading the messages decided beyond the list (whose archive it
     // was, whom people mode and the filter left out), after the run's own
     // status.
@@ -55,11 +74,11 @@ void TmainF::RunBClick() {
         for (const std::string& line : result.summary) text += (text.empty() ? "" : " ") + line;
         setstatus(text);
     }
-    if (closeafterrun_) {
-        closeafterrun_ = false;
-        close();
-    }
 }
+
+bool TmainF::runactive() const { return runner_->active(); }
+
+void TmainF::setlockstep(bool on) { runner_->setlockstep(on); }
 
 void TmainF::CancelBClick() { cancelinwindow(*this); }
 
@@ -93,16 +112,6 @@ void TmainF::found(const std::string& address, const std::string& name) {
 }
 
 void TmainF::excluded(const std::string& entry) { results_->excluded(entry); }
-
-// Called once per block and before every token: cheap unless ~15 ms have
-// passed since the window last handled its events.
-void TmainF::pump() {
-    if ((++pumpcalls_ & 63) != 0) return;
-    if (pumpclock_.isValid() && pumpclock_.elapsed() < 15) return;
-    results_->flush();
-    QCoreApplication::processEvents();
-    pumpclock_.start();
-}
 
 std::string TmainF::currentoutputpath() { return ss(outputE->text()); }
 

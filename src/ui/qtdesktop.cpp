@@ -26,12 +26,18 @@ namespace {
 // A question with only Yes and No has no answer for Escape: the key would
 // otherwise pick No (or reject the box), and a No can open a file or throw
 // away work. The box swallows it; a box with OK or Cancel keeps Escape.
+// The close button of the title bar would answer No just the same, so the
+// box stays open on a close request too, waiting for Yes or No.
 class IgnoreEscape : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {

@@ -281,18 +281,21 @@ void ResultLists::setprogress(std::int64_t position) {
 void ResultLists::showprogress() { outputPB->setValue(static_cast<int>(pendingprogress_ >> progressshift_)); }
 
 void ResultLists::flush() {
-    if (!pendingfound_.isEmpty()) {
+    const bool foundadded = !pendingfound_.isEmpty();
+    const bool excludedadded = !pendingexcluded_.isEmpty();
+    if (foundadded) {
         const int first = foundLB->count();
         foundLB->addItems(std::exchange(pendingfound_, {}));
         for (const auto& [index, address] : std::exchange(pendingaddresses_, {}))
             foundLB->item(first + index)->setData(addressrole, address);
     }
-    if (!pendingexcluded_.isEmpty()) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
+    if (excludedadded) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
     // Laid out now, not at the list's own next idle moment: every flush of a
     // run would put that off again, and the list would stay blank until the
-    // run ends. (A layout costs the same either way.)
-    if (batched_)
-        for (QListWidget* list : {foundLB, excludedLB}) list->doItemsLayout();
+    // run ends. (A layout costs the same either way.) Only a list that got
+    // entries is laid out: a layout goes over the whole list.
+    if (batched_ && foundadded) foundLB->doItemsLayout();
+    if (batched_ && excludedadded) excludedLB->doItemsLayout();
     showprogress();
 }
 

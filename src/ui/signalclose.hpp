@@ -9,7 +9,7 @@ class QWidget;
 namespace pellacot {
 
 // The handlers only note the signal; the window closes from the event loop
-// (which a run keeps pumping). Call once, with the main window.
+// (which keeps running during a run). Call once, with the main window.
 void closeonsignals(QWidget* window);
 
 }  // namespace pellacot

@@ -4,6 +4,7 @@
 #include "common/paths.hpp"
 #include "engine/checks.hpp"
 #include "engine/contactstage.hpp"
+#include "engine/parallelscan.hpp"
 #include "engine/runmessages.hpp"
 #include "output/separator.hpp"
 #include "ui/windowseparator.hpp"
@@ -54,7 +55,7 @@ public:
     void excluded(std::string_view entry) override { host_.excluded(std::string(entry)); }
     void progress(std::int64_t position) override { host_.setprogress(position); }
     void pump() override { host_.pump(); }
-    bool cancelled() override { return host_.flags().cancel; }
+    bool cancelled() override { return host_.cancelrequested(); }
     void failed(const HarvestError& error) override { showerror(host_.desktop(), error); }
 
     void scanended(const HarvestResult& harvest) override {
@@ -96,6 +97,16 @@ private:
     bool scanning_ = false;
 };
 
+// One part of the parallel scan goes to one thread anyway; read by itself,
+// block by block, a small mailbox is also followed when it grows while read.
+unsigned scanthreads(const RunRequest& request) {
+    if (request.threads <= 1) return 1;
+    if (!request.contacts && pathkind(request.mailboxpath) == PathKind::file &&
+        filesize(request.mailboxpath) <= static_cast<std::int64_t>(defaultpartsize))
+        return 1;
+    return request.threads;
+}
+
 }  // namespace
 
 RunResult runinwindow(const RunRequest& request, RunHost& host) {
@@ -124,6 +135,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     job.people = request.contacts && request.people;
     if (request.contacts) job.owner = request.owner;
     job.lengthlimitgiven = request.lengthlimitgiven;
+    job.threads = scanthreads(request);
     job.collectcontacts = true;
     if (!request.knownbook.empty()) job.knownbooks = {request.knownbook};
     if (const auto refusal = checkrequest(job)) {

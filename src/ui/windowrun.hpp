@@ -7,6 +7,7 @@
 
 #include "engine/job.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,13 +34,17 @@ struct RunRequest {
     std::vector<std::string> owner;
     // The user set the filter's length limit (else reading messages ignores it).
     bool lengthlimitgiven = false;
+    // Threads that scan, as the command line takes them (a mailbox that
+    // fits in one part of the parallel scan is read by one).
+    unsigned threads = 1;
 };
 
 // The window's two flags: Cancel sets `cancel`; `running` keeps Escape from
-// closing the window during a run.
+// closing the window during a run. The run may work on a thread of its own
+// while the window reads and sets them.
 struct RunFlags {
-    bool running = false;
-    bool cancel = false;
+    std::atomic<bool> running = false;
+    std::atomic<bool> cancel = false;
 };
 
 enum class History { outputselect, dbx, outputopen };
@@ -64,6 +69,8 @@ public:
     virtual void excluded(const std::string& entry) = 0;
     // Keeps the window alive during the scan; may run Cancel.
     virtual void pump() = 0;
+    // Whether the run is to stop: Cancel, or a window that goes away.
+    virtual bool cancelrequested() { return flags().cancel; }
     // The output path as the window shows it now (read again at the end).
     virtual std::string currentoutputpath() = 0;
 };

@@ -5,6 +5,7 @@
 #include "common/paths.hpp"
 #include "reliability.hpp"
 #include "support/controls.hpp"
+#include "support/eventwait.hpp"
 #include "support/scripteddesktop.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
@@ -60,6 +61,10 @@ struct WindowScene {
     std::string temporary() const { return joinpath(window->currentsettings().outputfolder, temporaryname); }
     std::string outputpath() const { return ss(named<QLineEdit>(window.get(), "outputE")->text()); }
     std::string status() const { return ss(window->statustext()); }
+    // The run works on a thread of its own: until it has ended and the window shows all it told.
+    void waitforrun() const {
+        ASSERT_TRUE(processuntil([&] { return !window->runactive(); })) << "the run never ended";
+    }
 
     const TempFolder& dir;
     const std::string program = dir.file("program");
@@ -179,15 +184,20 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
     s.open();
     named<QLineEdit>(s.window.get(), "DBXE")->setText(qs(s.dir.file("mail.dbx")));
     if (c.setup) c.setup(s);
-    if (c.duringscan)
+    if (c.duringscan) {
         s.window->onpump = [&, done = false]() mutable {
             if (done || s.window->kept < 3) return;
             done = true;
             c.duringscan(s);
         };
+        // The run on its thread waits for the window at each step, so the
+        // files change at the pump they changed at on the window's thread.
+        s.window->setlockstep(true);
+    }
     s.desktop.boxes.clear();
 
     named<QPushButton>(s.window.get(), "RunB")->click();
+    s.waitforrun();
 
     ASSERT_EQ(s.desktop.texts(), std::vector<std::string>{c.message(s)});
     const auto found = texts(named<QListWidget>(s.window.get(), "foundLB"));
@@ -404,6 +414,7 @@ TEST(ReliabilityWindowBigMailbox, ThreeGibScansToTheEndOfTheBar) {
     named<QLineEdit>(s.window.get(), "outputE")->setText(qs(big.file("out.txt")));
 
     named<QPushButton>(s.window.get(), "RunB")->click();
+    s.waitforrun();
 
     EXPECT_EQ(texts(named<QListWidget>(s.window.get(), "foundLB")), mailbox.addresses());
     EXPECT_EQ(filebytes(big.file("out.txt")), outputof(mailbox.addresses()));

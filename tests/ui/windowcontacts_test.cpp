@@ -33,7 +33,7 @@ protected:
     void run(const std::string& mailbox) {
         edit("DBXE")->setText(qs(dir.write("mail.mbox", mailbox)));
         desktop.answers.push_back(Answer::yes);  // the closing question
-        button("RunB")->click();
+        clickrun();
     }
     std::string settingsfile() const { return readbytes(dir.file("pellacot.ini")).value_or("<none>"); }
 };
@@ -277,7 +277,7 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
     edit("DBXE")->setText(qs(md));
 
     edit("outputE")->setText(qs(md + "/cur/2.eml"));
-    button("RunB")->click();
+    clickrun();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
     EXPECT_EQ(desktop.boxes.back().text,
@@ -290,7 +290,7 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
     desktop.answers.push_back(Answer::no);  // leave the output path as it is
     action("Outputfolder1")->trigger();
     edit("outputE")->setText(qs(dir.file("out.txt")));
-    button("RunB")->click();
+    clickrun();
     EXPECT_EQ(desktop.boxes.back().text,
               "The file " + md +
                   "/new/autoremove.tmp is needed as temporary file during a run and "
@@ -303,7 +303,7 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
     desktop.folders.push_back(dir.path());
     action("Outputfolder1")->trigger();
     desktop.answers.push_back(Answer::yes);  // the closing question
-    button("RunB")->click();
+    clickrun();
     EXPECT_EQ(texts(list("foundLB")),
               (std::vector<std::string>{"Doe, John <john.doe@example.org>", "ann@example.org"}));
     desktop.saves.push_back(SaveChoice{md + "/new/people.vcf", 0});
@@ -360,7 +360,7 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
     dir.write("Pellacot_Output.txt", "old");
     desktop.answers.push_back(Answer::yes);  // replace the old output
     const std::size_t shown = desktop.boxes.size();
-    button("RunB")->click();
+    clickrun();
     ASSERT_EQ(desktop.boxes.size(), shown + 2) << "the question, then the refusal";
     EXPECT_EQ(desktop.boxes.back().kind, BoxKind::plain);
     EXPECT_EQ(

@@ -4,6 +4,7 @@
 // found by their design names.
 
 #include "support/controls.hpp"
+#include "support/eventwait.hpp"
 #include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/filterpanel.hpp"
@@ -45,6 +46,12 @@ inline std::pair<std::string, std::string> rightclick(QWidget* w, ScriptedDeskto
     return {caption, desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text};
 }
 
+// A run works on a thread of its own: waits until it has ended and the
+// window shows everything it told.
+inline void waitforrun(const TmainF& window) {
+    ASSERT_TRUE(processuntil([&] { return !window.runactive(); })) << "the run never ended";
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +90,17 @@ protected:
             if (ss(a->text()) == entry) return a;
         ADD_FAILURE() << "no entry " << entry << " under " << host;
         throw std::runtime_error("missing history entry");
+    }
+
+    // Clicks Run and waits for the run to end.
+    void clickrun() {
+        button("RunB")->click();
+        waitforrun(*window);
+    }
+    // Until the run scans (Cancel enabled).
+    void waitforscan() {
+        ASSERT_TRUE(processuntil([&] { return button("CancelB")->isEnabled(); }))
+            << "the run never began its scan";
     }
 
     std::string status() const { return ss(window->statustext()); }

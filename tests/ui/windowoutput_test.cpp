@@ -29,7 +29,7 @@ protected:
     void run(const std::string& mailbox, Answer closing = Answer::yes) {
         edit("DBXE")->setText(qs(dir.write("mail.dbx", mailbox)));
         desktop.answers.push_back(closing);
-        button("RunB")->click();
+        clickrun();
     }
     QAbstractButton* sep(const char* name) const { return named<QAbstractButton>(control("sepF"), name); }
     std::string output() const {
@@ -124,7 +124,7 @@ TEST_F(WindowRun, OverwriteNoTouchesNothing) {
     dir.write("Pellacot_Output.txt", "keep me");
     edit("DBXE")->setText(qs(dir.write("mail.dbx", "<x@y.zz>")));
     desktop.answers.push_back(Answer::no);
-    button("RunB")->click();
+    clickrun();
     EXPECT_EQ(output(), "keep me");
     EXPECT_TRUE(button("RunB")->isEnabled());
     EXPECT_EQ(desktop.boxes.at(0).kind, BoxKind::warning);
@@ -134,7 +134,7 @@ TEST_F(WindowRun, OverwriteNoTouchesNothing) {
 TEST_F(WindowRun, FailureBeforeTheScanLeavesTheWindowReady) {
     edit("outputE")->setText(qs(dir.file("missing/out.txt")));
     edit("DBXE")->setText(qs(dir.write("mail.dbx", "<x@y.zz>")));
-    button("RunB")->click();
+    clickrun();
     EXPECT_EQ(desktop.texts().back(),
               "Error: Unable to write to output-file: " + dir.file("missing/out.txt") +
                   "... please enter a valid path... see input data!");
@@ -147,7 +147,7 @@ TEST_F(WindowRun, FailureBeforeTheScanLeavesTheWindowReady) {
 TEST_F(WindowRun, NonNumericLengthLimitIsAnInputCheck) {
     edit("longerE")->setText("3x");
     edit("DBXE")->setText(qs(dir.write("mail.dbx", "<x@y.zz>")));
-    button("RunB")->click();
+    clickrun();
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].kind, BoxKind::plain);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Pellacot_Output.txt")));
@@ -306,15 +306,20 @@ std::string manyaddresses(int count) {
 
 TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
     window->show();
-    QTimer::singleShot(0, window.get(), [this] {
+    // Each step of the run waits for the window: the scan is sure to be under way at Cancel.
+    window->setlockstep(true);
+    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(20000))));
+    button("RunB")->click();
+    waitforscan();
+    {
         ASSERT_TRUE(button("CancelB")->isEnabled());
         ASSERT_TRUE(window->running());
         button("CancelB")->click();
         // Cancel unlocks the window at once, before the scan has noticed it.
         EXPECT_TRUE(control("TabSheet1")->isEnabled());
         EXPECT_FALSE(window->running());
-    });
-    run(manyaddresses(20000));
+    }
+    waitforrun(*window);
     EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_TRUE(desktop.boxes.empty());
@@ -331,16 +336,61 @@ TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
 
 TEST_F(WindowRun, ClosingTheWindowDuringARunCancelsItThenCloses) {
     window->show();
-    QTimer::singleShot(0, window.get(), [this] {
+    window->setlockstep(true);
+    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(20000))));
+    button("RunB")->click();
+    waitforscan();
+    {
         window->close();
         EXPECT_TRUE(window->isVisible());  // not until the run has ended
-    });
-    run(manyaddresses(20000));
+    }
+    waitforrun(*window);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("pellacot.ini")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
     EXPECT_EQ(status(), "Closing program...");
+}
+
+// The same without lockstep, as a user meets it: the run goes at its own
+// pace on its thread, Cancel stops it there, and the window is usable at
+// once for the next run.
+TEST_F(WindowRun, CancelStopsTheRunningThreadAndTheWindowRunsAgain) {
+    window->show();
+    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(400000))));
+    button("RunB")->click();
+    waitforscan();
+    button("CancelB")->click();
+    waitforrun(*window);
+    EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_LT(list("foundLB")->count(), 400000);
+    std::string expected = "E-mail Address\r\n";
+    for (const auto& address : texts(list("foundLB"))) expected += address + "\r\n";
+    EXPECT_EQ(output(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
+
+    button("ClearoutputB")->click();
+    ASSERT_TRUE(button("RunB")->isEnabled());
+    desktop.answers.push_back(Answer::yes);  // replace the cancelled run's output
+    run("<again@x.org>");
+    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"again@x.org"});
+    EXPECT_EQ(output(), "E-mail Address\r\nagain@x.org\r\n");
+}
+
+// A window destroyed while its run goes on (the program ends) stops the run
+// first: no crash, the temporary file removed, the output ends on a whole line.
+TEST_F(WindowRun, AWindowDestroyedDuringARunStopsItFirst) {
+    window->show();
+    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(400000))));
+    button("RunB")->click();
+    waitforscan();
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
+    const std::string written = output();
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_LT(std::count(written.begin(), written.end(), '\n'), 400001);
 }
 
 TEST_F(WindowRun, OutputKindSavedChangesTheSettingsAndTheExtension) {
@@ -454,7 +504,10 @@ TEST_F(WindowRun, ListsAreCompleteWhenAnErrorBoxAppearsDuringTheScan) {
         excludedatbox = excluded->count();
     };
     named<QLineEdit>(&behind, "DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(1000))));
+    // The output file goes at the 100th kept address, before the run writes the next.
+    behind.setlockstep(true);
     named<QPushButton>(&behind, "RunB")->click();
+    waitforrun(behind);
     desktop.onbox = nullptr;
     ASSERT_EQ(
         desktop.texts(),
@@ -476,6 +529,10 @@ TEST_F(WindowRun, ListsGrowDuringTheScan) {
         if (window->running()) duringscan.push_back(list("foundLB")->count());
     });
     sampler.start();
+    // A run of 20000 addresses on its own thread is over within a frame or
+    // two; in lockstep it waits for the window at every step (a real one of
+    // this pace is looked at in TheListsShowTheirAddressesWhileTheRunGoesOn).
+    window->setlockstep(true);
     run(manyaddresses(20000));
     sampler.stop();
     const int found = list("foundLB")->count();
@@ -492,13 +549,17 @@ TEST_F(WindowRun, ProgressBarEndsFullForAMailboxThatGrewDuringTheScan) {
     const std::string mailbox = manyaddresses(400).substr(0, 10000);  // two and a half blocks
     ASSERT_NE(mailbox.size() % 4096, 0u);
     const std::string path = dir.write("mail.dbx", mailbox);
-    QTimer::singleShot(0, window.get(), [&] {
-        std::ofstream grow(path, std::ios::binary | std::ios::app);
-        for (int i = 0; i < 400; ++i) grow << "To: <grown" << i << "@example.org>\r\n";
-    });
     edit("DBXE")->setText(qs(path));
     desktop.answers.push_back(Answer::yes);
+    // The file grows once the scan has begun, while the run waits for the window.
+    window->setlockstep(true);
     button("RunB")->click();
+    waitforscan();
+    {
+        std::ofstream grow(path, std::ios::binary | std::ios::app);
+        for (int i = 0; i < 400; ++i) grow << "To: <grown" << i << "@example.org>\r\n";
+    }
+    waitforrun(*window);
     ASSERT_NE(status().find("End of searching!"), std::string::npos) << status();
     const auto before = std::count(mailbox.begin(), mailbox.end(), '>');
     EXPECT_GT(list("foundLB")->count(), before) << "the scan read on into the added bytes";
