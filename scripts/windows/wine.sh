@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine the way builds and tests need it: quiet,
+# never waiting on a dialog, in a wine prefix of its own that is created on
+# first use. Used as meson's exe_wrapper and as CMake's
+# CMAKE_CROSSCOMPILING_EMULATOR (so ctest runs the .exe tests through it).
+#   wine.sh [--dll-path DIR]... PROGRAM.exe [ARGS...]
+# --dll-path adds a folder (Unix path) where wine looks for DLLs, such as the
+# bin folder of the dependency prefix.
+# WINEPREFIX defaults to ${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine.
+set -euo pipefail
+
+dll_paths=()
+while [ $# -gt 0 ]; do
+    case $1 in
+        --dll-path) dll_paths+=("$2"); shift 2 ;;
+        --dll-path=*) dll_paths+=("${1#*=}"); shift ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
+done
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...]" >&2
+    exit 2
+fi
+
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko install prompts: nothing here needs .NET or a browser.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEARCH=win64
+
+# Debian's /usr/bin/wine starts with a hint about the missing 32-bit wine;
+# the 64-bit loader is all a 64-bit program needs.
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+
+if [ ${#dll_paths[@]} -gt 0 ]; then
+    winepath=${WINEPATH:-}
+    for d in "${dll_paths[@]}"; do
+        d=$(realpath -m "$d")
+        # wine sees the Unix root as drive Z:.
+        winepath+="${winepath:+;}Z:${d//\//\\}"
+    done
+    export WINEPATH=$winepath
+fi
+
+# Create the prefix once, under a lock so that parallel tests do not both
+# start it; without a display, and with the crash dialog off, so that a
+# crashing test ends with a backtrace instead of a window waiting in Xvfb.
+if [ ! -f "$WINEPREFIX/.pellacot-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.pellacot-ready" ]; then
+            env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1 || true
+            env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\WineDbg' \
+                /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+            # Wait until the registry is written out before calling it ready.
+            WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+            touch "$WINEPREFIX/.pellacot-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
+exec "$wine" "$@"
