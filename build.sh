@@ -4,6 +4,8 @@
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
 #   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer
+#   ./build.sh windows         cross-build for Windows x86-64 (mingw-w64) and
+#                              run under wine; see scripts/windows/
 # Missing Debian packages are installed with apt-get (through sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -64,8 +66,25 @@ case "$mode" in
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
         ctest --test-dir build-thread --output-on-failure -j "$(nproc)"
         ;;
+    windows)
+        # The cross toolchain and wine, then the libraries built from
+        # Debian's sources into a prefix kept in the cache between runs (a
+        # new one whenever the scripts that build it change).
+        scripts/windows/toolchain.sh
+        prefix=$(scripts/windows/prefix.sh)
+        PELLACOT_WINDOWS_SKIP_TOOLCHAIN=1 nice -n 10 scripts/windows/deps.sh "$prefix"
+        # The wine prefix is kept in the cache too: creating one takes a while.
+        export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
+        export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        scripts/windows/smoke/run.sh "$prefix" build-windows/smoke
+        # Pellacot itself comes here once its sources build for Windows:
+        #   cmake -S . -B build-windows/pellacot -G Ninja -DPELLACOT_BUILD_TESTS=ON \
+        #       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPELLACOT_WINDOWS_PREFIX="$prefix"
+        #   cmake --build build-windows/pellacot -j "$(nproc)"
+        #   ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
+        ;;
     *)
-        echo "usage: $0 run|test|test-sanitize|test-thread" >&2
+        echo "usage: $0 run|test|test-sanitize|test-thread|windows" >&2
         exit 2
         ;;
 esac

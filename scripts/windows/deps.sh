@@ -2,7 +2,7 @@
 # Builds Pellacot's libraries for Windows x86-64 into PREFIX, from Debian's own
 # source packages, with the mingw-w64 cross compilers:
 #   libintl (a pass-through of ours), libiconv (GLib's win_iconv), libffi,
-#   PCRE2, GLib, GMime, GoogleTest and Qt (Core, Gui, Widgets, Test).
+#   PCRE2, zlib, GLib, GMime, GoogleTest and Qt (Core, Gui, Widgets, Test).
 #   scripts/windows/deps.sh PREFIX
 # Each library is skipped when PREFIX already holds it (a stamp file in
 # PREFIX/.stamps), so the script can be run again after a failure or to add a
@@ -104,6 +104,19 @@ fetch_source() {
 # source_version DIR: the Debian version the unpacked source came from.
 source_version() { (cd "$1" && dpkg-parsechangelog -S Version); }
 
+# CPU seconds used so far by the commands this script ran (user + system),
+# which says more than the wall time on a machine shared with other builds.
+# Set in cpu_now: `times` in a command substitution would see only that
+# subshell's own children.
+cpu_now=0
+read_cpu() {
+    local f
+    f=$(mktemp)
+    times >"$f"
+    cpu_now=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, a, "m"); s += a[1] * 60 + a[2] } printf "%.0f\n", s }' "$f")
+    rm -f "$f"
+}
+
 # step NAME FUNCTION: runs FUNCTION unless the stamp says NAME is built;
 # records how long it took.
 step() {
@@ -113,11 +126,14 @@ step() {
         return 0
     fi
     log "$name: building"
-    local start=$SECONDS
+    local start=$SECONDS cpu_start
+    read_cpu
+    cpu_start=$cpu_now
     "$fn"
-    local took=$((SECONDS - start))
-    printf '%s %ds\n' "$name" "$took" >>"$stamps/times.log"
-    log "$name: done in $((took / 60))m$((took % 60))s"
+    read_cpu
+    local took=$((SECONDS - start)) cpu=$((cpu_now - cpu_start))
+    printf '%s wall %ds cpu %ds\n' "$name" "$took" "$cpu" >>"$stamps/times.log"
+    log "$name: done in $((took / 60))m$((took % 60))s (cpu ${cpu}s)"
 }
 
 # A fresh build folder for one library.
@@ -191,6 +207,18 @@ build_pcre2() {
     echo "pcre2 $(source_version "$src")" >"$stamps/pcre2"
 }
 
+build_zlib() {
+    local src b
+    src=$(fetch_source zlib)
+    b=$(fresh_build zlib)
+    # zlib's configure takes the cross compiler from CHOST and CC.
+    (cd "$b" &&
+        logged "$b/build.log" env CHOST=$host "$src/configure" --static --prefix="$prefix" &&
+        logged "$b/build.log" make -j"$jobs" libz.a &&
+        logged "$b/build.log" make install)
+    echo "zlib $(source_version "$src")" >"$stamps/zlib"
+}
+
 write_meson_cross() {
     cat >"$work/meson-cross.ini" <<EOF
 [binaries]
@@ -225,9 +253,10 @@ build_glib() {
     b=$(fresh_build glib)
     write_meson_cross
     # No fallback downloads (there is no network for them); libintl is ours,
-    # iconv is GLib's built-in win_iconv, libffi and PCRE2 are in the prefix.
+    # iconv is GLib's built-in win_iconv, libffi, PCRE2 and zlib are in the
+    # prefix as static libraries, so GLib's DLLs carry them.
     logged "$b/build.log" meson setup "$b" "$src" --cross-file "$work/meson-cross.ini" \
-        --prefix "$prefix" --libdir lib --buildtype release --wrap-mode nodownload \
+        --prefix "$prefix" --libdir lib --buildtype release -Doptimization=2 --wrap-mode nodownload \
         -Ddefault_library=shared -Dtests=false -Dinstalled_tests=false -Dnls=disabled \
         -Dman=false -Dgtk_doc=false -Dlibmount=disabled -Dselinux=disabled -Dxattr=false \
         -Dsysprof=disabled -Dlibelf=disabled
@@ -251,17 +280,17 @@ build_gmime() {
         -L"$prefix/lib" -liconv $static_link
     (cd "$b" && "$wine" ./iconv-detect.exe >"$b/iconv-detect.log" 2>&1)
     tr -d '\r' <"$b/iconv-detect.h" >"$b/iconv-detect.h.tmp" && mv "$b/iconv-detect.h.tmp" "$b/iconv-detect.h"
-    # libtool refuses to make a DLL unless the library promises no undefined
-    # symbols, and it cannot tell on its own that the import libraries of the
-    # prefix are fine to link against.
+    # libtool links a DLL only when it may assume that the import libraries
+    # of the prefix are fine to depend on (pass_all); GMime's own Makefile
+    # adds -no-undefined on Windows. -static cannot be used here: GLib comes
+    # in as -lglib-2.0, which -static would look up as a static library.
     (cd "$b" &&
         configure_autotools "$src" "$b/build.log" --enable-shared --disable-static \
             --disable-crypto --without-libidn --disable-introspection --disable-vala \
             --disable-gtk-doc --with-libiconv=native \
-            ac_cv_have_iconv_detect_h=yes lt_cv_deplibs_check_method=pass_all \
-            LDFLAGS="-L$prefix/lib -no-undefined -Wc,$static_link" &&
+            ac_cv_have_iconv_detect_h=yes lt_cv_deplibs_check_method=pass_all &&
         logged "$b/build.log" make -j"$jobs" -C util &&
-        logged "$b/build.log" make -j"$jobs" -C gmime &&
+        logged "$b/build.log" make -j"$jobs" -C gmime LDFLAGS="-L$prefix/lib -static-libgcc" &&
         logged "$b/build.log" make -C gmime install &&
         logged "$b/build.log" make install-pkgconfigDATA)
     echo "gmime $(source_version "$src")" >"$stamps/gmime"
@@ -331,6 +360,7 @@ step libintl build_libintl
 step libiconv build_libiconv
 step libffi build_libffi
 step pcre2 build_pcre2
+step zlib build_zlib
 step glib build_glib
 step gmime build_gmime
 step googletest build_googletest
