@@ -70,8 +70,9 @@ case "$mode" in
         # The cross toolchain and wine, then the libraries built from
         # Debian's sources into a prefix kept in the cache between runs (a
         # new one whenever the scripts that build it change).
+        # PELLACOT_WINDOWS_PREFIX chooses another prefix.
         scripts/windows/toolchain.sh
-        prefix=$(scripts/windows/prefix.sh)
+        prefix=${PELLACOT_WINDOWS_PREFIX:-$(scripts/windows/prefix.sh)}
         PELLACOT_WINDOWS_SKIP_TOOLCHAIN=1 nice -n 10 scripts/windows/deps.sh "$prefix"
         # The wine prefix is kept in the cache too: creating one takes a while.
         export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}

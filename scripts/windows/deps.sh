@@ -317,7 +317,10 @@ build_qt() {
     # offscreen platform plugins and the Vista style; every other module
     # and plugin is off to keep the build short. Debian's source drops the
     # Wintab headers that tablet events need. FreeType (bundled) is what the
-    # offscreen plugin draws text with on Windows.
+    # offscreen plugin draws text with on Windows. Qt 6.4 builds its
+    # DirectWrite 3 font database into Gui only together with Direct2D, while
+    # the windows plugin wants it whenever DirectWrite 3 is on: with Direct2D
+    # off, DirectWrite 3 goes too (the default GDI font database stays).
     logged "$b/build.log" cmake -S "$src" -B "$b" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
         -DPELLACOT_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
@@ -328,7 +331,7 @@ build_qt() {
         -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF \
         -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF \
         -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
-        -DFEATURE_direct2d1_1=OFF -DFEATURE_tabletevent=OFF -DFEATURE_glib=OFF \
+        -DFEATURE_direct2d1_1=OFF -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF -DFEATURE_glib=OFF \
         -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
         -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_harfbuzz=ON \
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
@@ -337,6 +340,18 @@ build_qt() {
     logged "$b/build.log" cmake --build "$b" -j"$jobs"
     logged "$b/build.log" cmake --install "$b"
     echo "qt6-base $(source_version "$src")" >"$stamps/qt"
+}
+
+# On Windows the offscreen platform draws text with FreeType from the fonts in
+# the prefix's lib/fonts (Qt ships none), so tests can run widgets without a
+# display and still measure text.
+build_fonts() {
+    local f
+    mkdir -p "$prefix/lib/fonts"
+    for f in DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansMono.ttf; do
+        install -m 0644 "/usr/share/fonts/truetype/dejavu/$f" "$prefix/lib/fonts/$f"
+    done
+    echo "fonts-dejavu-core $(dpkg-query -W -f='${Version}' fonts-dejavu-core)" >"$stamps/fonts"
 }
 
 # The run-time DLLs of the compiler must not be needed by anything in the
@@ -365,5 +380,6 @@ step glib build_glib
 step gmime build_gmime
 step googletest build_googletest
 step qt build_qt
+step fonts build_fonts
 check_imports
 log "all dependencies in $prefix ($(du -sh "$prefix" | cut -f1)) after $((SECONDS - total_start))s"

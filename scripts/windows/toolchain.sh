@@ -9,7 +9,7 @@ set -euo pipefail
 
 pkgs=(mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine wine64
       meson ninja-build cmake pkg-config dpkg-dev autoconf automake libtool gtk-doc-tools xvfb xauth
-      googletest qt6-base-dev qt6-base-dev-tools)
+      googletest qt6-base-dev qt6-base-dev-tools fonts-dejavu-core)
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)

@@ -4,25 +4,29 @@
 # first use. Used as meson's exe_wrapper and as CMake's
 # CMAKE_CROSSCOMPILING_EMULATOR (so ctest runs the .exe tests through it).
 #   wine.sh [--dll-path DIR]... PROGRAM.exe [ARGS...]
+#   wine.sh --settle
 # --dll-path adds a folder (Unix path) where wine looks for DLLs, such as the
 # bin folder of the dependency prefix.
+# --settle waits until the wine session of the prefix has ended. A session
+# keeps the display it started with: a window program started while a session
+# begun without a display is still running gets no display driver, and Qt's
+# windows platform then spins forever. Settle before a run under Xvfb.
+# Wine does not pass QT_* variables on to Windows programs: choose a Qt
+# platform with the -platform argument or qputenv in the program.
 # WINEPREFIX defaults to ${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine.
 set -euo pipefail
 
 dll_paths=()
+settle=0
 while [ $# -gt 0 ]; do
     case $1 in
         --dll-path) dll_paths+=("$2"); shift 2 ;;
         --dll-path=*) dll_paths+=("${1#*=}"); shift ;;
+        --settle) settle=1; shift ;;
         --) shift; break ;;
         *) break ;;
     esac
 done
-if [ $# -eq 0 ]; then
-    echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...]" >&2
-    exit 2
-fi
-
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko install prompts: nothing here needs .NET or a browser.
@@ -33,6 +37,17 @@ export WINEARCH=win64
 # the 64-bit loader is all a 64-bit program needs.
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+
+if [ "$settle" -eq 1 ]; then
+    [ -d "$WINEPREFIX" ] || exit 0
+    exec "$wineserver" -w
+fi
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...] | $0 --settle" >&2
+    exit 2
+fi
 
 if [ ${#dll_paths[@]} -gt 0 ]; then
     winepath=${WINEPATH:-}
@@ -56,7 +71,7 @@ if [ ! -f "$WINEPREFIX/.pellacot-ready" ]; then
             env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\WineDbg' \
                 /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
             # Wait until the registry is written out before calling it ready.
-            WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+            "$wineserver" -w 2>/dev/null || true
             touch "$WINEPREFIX/.pellacot-ready"
         fi
     ) 9>"$WINEPREFIX.lock"

@@ -46,18 +46,22 @@ check "GMime decodes names" \
     "$names"
 
 label=4ac3b67267203c6a406578616d706c652e636f6d3e
+# The window needs a wine session of its own that starts with Xvfb's display.
+"$repo/scripts/windows/wine.sh" --settle
 window=$("${limit[@]}" xvfb-run -a "${wine[@]}" "$build/smoke_window_app.exe" | tr -d '\r')
+"$repo/scripts/windows/wine.sh" --settle
 echo "$window"
 check "window on the windows platform in Xvfb" \
     "platform windows style windowsvista visible 1 label $label" "$window"
 
-window=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen "${limit[@]}" "${wine[@]}" \
-    "$build/smoke_window_app.exe" | tr -d '\r')
+# Wine drops QT_* variables, so the platform is chosen by argument.
+window=$(env -u DISPLAY "${limit[@]}" "${wine[@]}" "$build/smoke_window_app.exe" -platform offscreen |
+    tr -d '\r')
 echo "$window"
-check "window on the offscreen platform" "platform offscreen visible 1 label $label" \
-    "$(sed 's/ style [^ ]*//' <<<"$window")"
+check "window on the offscreen platform" "platform offscreen style fusion visible 1 label $label" \
+    "$window"
 
-if ! env -u DISPLAY ctest --test-dir "$build" --output-on-failure; then
+if ! env -u DISPLAY ctest --test-dir "$build" --output-on-failure --no-tests=error; then
     failures=$((failures + 1))
 fi
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -17,10 +18,14 @@
 namespace {
 
 struct NameCase {
+    const char *label;
     const char *header;
     const char *name;
     const char *address;
 };
+
+// Test names and ctest's listing show the case by its label.
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
 
 class MailboxNames : public testing::TestWithParam<NameCase> {};
 
@@ -34,10 +39,12 @@ TEST_P(MailboxNames, DecodesTheDisplayName)
 
 INSTANTIATE_TEST_SUITE_P(
     Charsets, MailboxNames,
-    testing::Values(NameCase{"=?iso-8859-1?q?J=F6rg?= <j@example.com>", "J\xC3\xB6rg", "j@example.com"},
-                    NameCase{"J\xF6rg Raw <r@example.com>", "J\xC3\xB6rg Raw", "r@example.com"},
-                    NameCase{"=?utf-8?b?w4lsb2TDrWU=?= <e@example.com>", "\xC3\x89lod\xC3\xADe",
-                             "e@example.com"}));
+    testing::Values(
+        NameCase{"EncodedLatin1", "=?iso-8859-1?q?J=F6rg?= <j@example.com>", "J\xC3\xB6rg", "j@example.com"},
+        NameCase{"RawLatin1", "J\xF6rg Raw <r@example.com>", "J\xC3\xB6rg Raw", "r@example.com"},
+        NameCase{"EncodedUtf8", "=?utf-8?b?w4lsb2TDrWU=?= <e@example.com>", "\xC3\x89lod\xC3\xAD" "e",
+                 "e@example.com"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
 
 TEST(Files, NonAsciiPathWrittenByAThreadReadsBack)
 {
