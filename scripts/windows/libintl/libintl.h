@@ -26,19 +26,18 @@
 extern "C" {
 #endif
 
-char *gettext(const char *msgid) PELLACOT_INTL_FORMAT_ARG(1);
-char *dgettext(const char *domainname, const char *msgid) PELLACOT_INTL_FORMAT_ARG(2);
-char *dcgettext(const char *domainname, const char *msgid, int category)
+char* gettext(const char* msgid) PELLACOT_INTL_FORMAT_ARG(1);
+char* dgettext(const char* domainname, const char* msgid) PELLACOT_INTL_FORMAT_ARG(2);
+char* dcgettext(const char* domainname, const char* msgid, int category) PELLACOT_INTL_FORMAT_ARG(2);
+char* ngettext(const char* msgid1, const char* msgid2, unsigned long n) PELLACOT_INTL_FORMAT_ARG(1)
     PELLACOT_INTL_FORMAT_ARG(2);
-char *ngettext(const char *msgid1, const char *msgid2, unsigned long n)
-    PELLACOT_INTL_FORMAT_ARG(1) PELLACOT_INTL_FORMAT_ARG(2);
-char *dngettext(const char *domainname, const char *msgid1, const char *msgid2, unsigned long n)
+char* dngettext(const char* domainname, const char* msgid1, const char* msgid2, unsigned long n)
     PELLACOT_INTL_FORMAT_ARG(2) PELLACOT_INTL_FORMAT_ARG(3);
-char *dcngettext(const char *domainname, const char *msgid1, const char *msgid2, unsigned long n,
+char* dcngettext(const char* domainname, const char* msgid1, const char* msgid2, unsigned long n,
                  int category) PELLACOT_INTL_FORMAT_ARG(2) PELLACOT_INTL_FORMAT_ARG(3);
-char *textdomain(const char *domainname);
-char *bindtextdomain(const char *domainname, const char *dirname);
-char *bind_textdomain_codeset(const char *domainname, const char *codeset);
+char* textdomain(const char* domainname);
+char* bindtextdomain(const char* domainname, const char* dirname);
+char* bind_textdomain_codeset(const char* domainname, const char* codeset);
 
 #ifdef __cplusplus
 }

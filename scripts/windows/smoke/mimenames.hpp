@@ -12,6 +12,6 @@ struct Mailbox {
 
 // The mailboxes of an address header as GMime reads it: encoded words
 // decoded, raw 8-bit text taken as UTF-8 or else Latin-1.
-std::vector<Mailbox> parsemailboxes(const std::string &header);
+std::vector<Mailbox> parsemailboxes(const std::string& header);
 
 }  // namespace smoke

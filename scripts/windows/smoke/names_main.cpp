@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string hex(const std::string &text)
-{
+std::string hex(const std::string& text) {
     std::string out;
     char buf[4];
     for (unsigned char c : text) {
@@ -21,14 +20,13 @@ std::string hex(const std::string &text)
 
 }  // namespace
 
-int main()
-{
+int main() {
     const std::string headers[] = {
         "=?iso-8859-1?q?J=F6rg?= <j@example.com>",
         "J\xF6rg Raw <r@example.com>",
     };
-    for (const auto &header : headers)
-        for (const auto &mb : smoke::parsemailboxes(header))
+    for (const auto& header : headers)
+        for (const auto& mb : smoke::parsemailboxes(header))
             std::printf("%s <%s> %s\n", mb.name.c_str(), mb.address.c_str(), hex(mb.name).c_str());
     return 0;
 }

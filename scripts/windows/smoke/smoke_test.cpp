@@ -18,19 +18,18 @@
 namespace {
 
 struct NameCase {
-    const char *label;
-    const char *header;
-    const char *name;
-    const char *address;
+    const char* label;
+    const char* header;
+    const char* name;
+    const char* address;
 };
 
 // Test names and ctest's listing show the case by its label.
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class MailboxNames : public testing::TestWithParam<NameCase> {};
 
-TEST_P(MailboxNames, DecodesTheDisplayName)
-{
+TEST_P(MailboxNames, DecodesTheDisplayName) {
     const auto mailboxes = smoke::parsemailboxes(GetParam().header);
     ASSERT_EQ(mailboxes.size(), 1u);
     EXPECT_EQ(mailboxes[0].name, GetParam().name);
@@ -39,15 +38,16 @@ TEST_P(MailboxNames, DecodesTheDisplayName)
 
 INSTANTIATE_TEST_SUITE_P(
     Charsets, MailboxNames,
-    testing::Values(
-        NameCase{"EncodedLatin1", "=?iso-8859-1?q?J=F6rg?= <j@example.com>", "J\xC3\xB6rg", "j@example.com"},
-        NameCase{"RawLatin1", "J\xF6rg Raw <r@example.com>", "J\xC3\xB6rg Raw", "r@example.com"},
-        NameCase{"EncodedUtf8", "=?utf-8?b?w4lsb2TDrWU=?= <e@example.com>", "\xC3\x89lod\xC3\xAD" "e",
-                 "e@example.com"}),
-    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
+    testing::Values(NameCase{"EncodedLatin1", "=?iso-8859-1?q?J=F6rg?= <j@example.com>", "J\xC3\xB6rg",
+                             "j@example.com"},
+                    NameCase{"RawLatin1", "J\xF6rg Raw <r@example.com>", "J\xC3\xB6rg Raw", "r@example.com"},
+                    NameCase{"EncodedUtf8", "=?utf-8?b?w4lsb2TDrWU=?= <e@example.com>",
+                             "\xC3\x89lod\xC3\xAD"
+                             "e",
+                             "e@example.com"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
-TEST(Files, NonAsciiPathWrittenByAThreadReadsBack)
-{
+TEST(Files, NonAsciiPathWrittenByAThreadReadsBack) {
     const auto dir = std::filesystem::temp_directory_path() / std::filesystem::path(u8"pellacot-sm\u00f8ke");
     std::filesystem::create_directories(dir);
     const auto file = dir / std::filesystem::path(u8"J\u00f6rg \u4e2d.txt");
@@ -65,8 +65,7 @@ TEST(Files, NonAsciiPathWrittenByAThreadReadsBack)
     EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
-TEST(Widgets, WindowLaysOutItsLabel)
-{
+TEST(Widgets, WindowLaysOutItsLabel) {
     smoke::Window window;
     window.show();
     QApplication::processEvents();
@@ -78,11 +77,9 @@ TEST(Widgets, WindowLaysOutItsLabel)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     // Listing the tests at build time must not need a display either.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

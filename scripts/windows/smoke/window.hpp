@@ -11,10 +11,10 @@ namespace smoke {
 class Window : public QMainWindow {
 public:
     Window();
-    QLabel *label() const { return m_label; }
+    QLabel* label() const { return m_label; }
 
 private:
-    QLabel *m_label;
+    QLabel* m_label;
 };
 
 }  // namespace smoke
