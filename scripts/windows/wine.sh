@@ -5,12 +5,16 @@
 # CMAKE_CROSSCOMPILING_EMULATOR (so ctest runs the .exe tests through it).
 #   wine.sh [--dll-path DIR]... PROGRAM.exe [ARGS...]
 #   wine.sh --settle
+#   wine.sh --persist SECONDS
 # --dll-path adds a folder (Unix path) where wine looks for DLLs, such as the
 # bin folder of the dependency prefix.
 # --settle waits until the wine session of the prefix has ended. A session
 # keeps the display it started with: a window program started while a session
 # begun without a display is still running gets no display driver, and Qt's
 # windows platform then spins forever. Settle before a run under Xvfb.
+# --persist starts the wine session's server so that it outlives each program
+# by SECONDS: a test suite that starts one program per test then pays wine's
+# start-up (seconds) once instead of for every test.
 # Wine does not pass QT_* variables on to Windows programs: choose a Qt
 # platform with the -platform argument or qputenv in the program.
 # WINEPREFIX defaults to ${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine.
@@ -18,11 +22,13 @@ set -euo pipefail
 
 dll_paths=()
 settle=0
+persist=
 while [ $# -gt 0 ]; do
     case $1 in
         --dll-path) dll_paths+=("$2"); shift 2 ;;
         --dll-path=*) dll_paths+=("${1#*=}"); shift ;;
         --settle) settle=1; shift ;;
+        --persist) persist=$2; shift 2 ;;
         --) shift; break ;;
         *) break ;;
     esac
@@ -42,10 +48,23 @@ wineserver=$(dirname "$wine")/wineserver
 
 if [ "$settle" -eq 1 ]; then
     [ -d "$WINEPREFIX" ] || exit 0
-    exec "$wineserver" -w
+    # A server made persistent (--persist) ends only when its time is up; one
+    # left persistent without a limit would be waited for forever.
+    if ! timeout 120 "$wineserver" -w; then
+        echo "wine.sh: the wine session of $WINEPREFIX did not end within 2 minutes" >&2
+        exit 1
+    fi
+    exit 0
+fi
+if [ -n "$persist" ]; then
+    mkdir -p "$WINEPREFIX"
+    # The server goes to the background by itself. It refuses to start when
+    # one is already running for the prefix, which then keeps its setting.
+    "$wineserver" -p"$persist" 2>/dev/null || true
+    exit 0
 fi
 if [ $# -eq 0 ]; then
-    echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...] | $0 --settle" >&2
+    echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...] | $0 --settle | $0 --persist SECONDS" >&2
     exit 2
 fi
 

@@ -61,6 +61,9 @@ echo "$window"
 check "window on the offscreen platform" "platform offscreen style fusion visible 1 label $label" \
     "$window"
 
+# One wine session for all the tests instead of one per test.
+"$repo/scripts/windows/wine.sh" --settle
+"$repo/scripts/windows/wine.sh" --persist 15
 if ! env -u DISPLAY ctest --test-dir "$build" --output-on-failure --no-tests=error; then
     failures=$((failures + 1))
 fi
