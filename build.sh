@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Pellacot on Debian 12.
-#   ./build.sh run    install what is missing, build, start Pellacot
+#   ./build.sh run    install what is missing, build, start Pellacot (needs a desktop session)
+#   ./build.sh cli    install what is missing, build pellacot-cli only (no display needed)
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
 #   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer
@@ -11,10 +12,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev)
+# libpff, libolecf and libbfio read the Outlook archives (.pst/.ost, .msg);
+# file: dpkg-shlibdeps needs it to make the Debian packages (cpack, the
+# package target and the install test).
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgmime-3.0-dev
+            libpff-dev libolecf-dev libbfio-dev file)
 # The tests import exports into real address books, check the install tree
-# with the desktop validators and the shells, and drive the window in Xvfb.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xauth xdotool python3 khard abook mutt
+# with the desktop validators and the shells, drive the window in Xvfb (under
+# openbox, a real window manager, for the placement at every scale), and
+# replay the fuzz corpora (three targets use libFuzzer's FuzzedDataProvider.h).
+test_pkgs=(libgtest-dev libgmock-dev libclang-rt-14-dev xvfb xauth xdotool openbox python3 khard abook mutt vdirsyncer
            desktop-file-utils appstream librsvg2-bin man-db groff-base bash-completion zsh fish dpkg-dev)
 
 install_missing() {
@@ -38,9 +45,23 @@ configure_build() {
 
 case "$mode" in
     run)
+        # The window needs a desktop session: without a display Qt cannot
+        # start it, so say what to do instead of failing in Qt.
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+            echo "build.sh run starts the window and needs a desktop session (no DISPLAY or WAYLAND_DISPLAY here)." >&2
+            echo "On a server: ./build.sh cli builds pellacot-cli; or log in with ssh -X, or run under xvfb-run." >&2
+            exit 1
+        fi
         install_missing "${build_pkgs[@]}"
         configure_build build -DPELLACOT_BUILD_TESTS=OFF
         exec ./build/src/app/pellacot
+        ;;
+    cli)
+        # pellacot-cli alone: no window, no display needed.
+        install_missing "${build_pkgs[@]}"
+        cmake -S . -B build-cli -G Ninja -DPELLACOT_BUILD_TESTS=OFF -DPELLACOT_BUILD_UI=OFF >/dev/null
+        cmake --build build-cli -j "$(nproc)" --target pellacot-cli
+        echo "Built build-cli/src/cli/pellacot-cli"
         ;;
     test)
         install_missing "${build_pkgs[@]}" "${test_pkgs[@]}"
@@ -85,7 +106,7 @@ case "$mode" in
         #   ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
         ;;
     *)
-        echo "usage: $0 run|test|test-sanitize|test-thread|windows" >&2
+        echo "usage: $0 run|cli|test|test-sanitize|test-thread|windows" >&2
         exit 2
         ;;
 esac

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, t] :
          {std::pair<const char*, Times>{"bare read", bare}, {"byte scan", scan}, {"contacts", read}})
         std::printf("%-10s %10.3f %10.1f %10.3f %10.1f\n", name, t.wall, mb / t.wall, t.cpu, mb / t.cpu);
-    std::printf("ratio contacts/byte scan: wall %.2f, cpu %.2f (goal <= 3)\n", read.wall / scan.wall,
+    std::printf("ratio contacts/byte scan: wall %.2f, cpu %.2f (goal <= 1)\n", read.wall / scan.wall,
                 read.cpu / scan.cpu);
     return 0;
 }

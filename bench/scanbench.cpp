@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     if (!only.empty()) {
         for (int round = 0; round < rounds; ++round) {
             const Pass pass = only == "scan" ? scanpass(mailbox) : referencepass(mailbox);
-            std::printf("%s  %8.1f MB/s\n", only.c_str(),
-                        static_cast<double>(pass.bytes) / 1e6 / pass.seconds);
+            std::printf("%s  %8.1f MB/s  (cpu %.1f MB/s)\n", only.c_str(),
+                        static_cast<double>(pass.bytes) / 1e6 / pass.seconds,
+                        static_cast<double>(pass.bytes) / 1e6 / pass.cpu);
         }
         return 0;
     }

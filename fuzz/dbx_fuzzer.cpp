@@ -34,6 +34,7 @@
 #include <vector>
 
 using namespace pellacot;
+using pellacotfuzz::Reader;
 using pellacotfuzz::show;
 
 namespace {
@@ -103,21 +104,6 @@ std::string messagetext(std::size_t number, std::size_t size) {
     text.resize(size);
     return text;
 }
-
-struct Reader {
-    const std::uint8_t* p;
-    std::size_t n;
-    std::uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    std::uint32_t word() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t(byte()) << (8 * i);
-        return v;
-    }
-};
 
 void structured(Reader in) {
     const std::uint8_t flags = in.byte();

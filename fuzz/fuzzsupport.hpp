@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -107,5 +109,22 @@ inline bool samenocase(std::string_view a, std::string_view b) {
         if (lowerbyte(a[i]) != lowerbyte(b[i])) return false;
     return true;
 }
+
+// The fuzzer's input read as the choices of a structured case: bytes and
+// little-endian words, zeros once it runs out.
+struct Reader {
+    const std::uint8_t* p;
+    std::size_t n;
+    std::uint8_t byte() {
+        if (n == 0) return 0;
+        --n;
+        return *p++;
+    }
+    std::uint32_t word() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t(byte()) << (8 * i);
+        return v;
+    }
+};
 
 }  // namespace pellacotfuzz

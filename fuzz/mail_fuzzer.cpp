@@ -5,10 +5,14 @@
 // reads the bodies; the rest is the file (an mbox when it starts with
 // "From ", else one message).
 // Properties: reading for headers only gives the same messages, each the
-// header of the full one, and the same addresses and date; every address is
-// valid and the lower-cased form of what was written; every name is tidy
-// UTF-8 and not the address itself; contact tables over two halves of the
-// messages merge into the table of the whole.
+// header of the full one, and the same addresses, date and fields left
+// unread; a NUL byte in a field's value reads as a blank; every address is valid
+// and the lower-cased form of what was written; every name is tidy UTF-8 and
+// not the address itself; the contact table holds each address once, with
+// a name it was given and no more messages than were read. Inputs up to a few hundred kilobytes
+// reach what only large messages do: fields read in pieces, groups and
+// MIME parts nested thousands deep (the reading must neither crash nor
+// exhaust the stack).
 
 #include "common/strings.hpp"
 #include "fuzzsupport.hpp"
@@ -19,6 +23,8 @@
 #include "mail/messagereader.hpp"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +79,30 @@ void checkaddresses(const mail::MessageAddresses& found) {
     }
 }
 
+// The header with every NUL byte in a field's value made a blank; false when
+// a NUL stands where a blank would change the fields themselves: at the
+// start of a line (making it a continuation) or before a field's colon.
+bool blankvalues(const std::string& header, std::string& out) {
+    out = header;
+    std::size_t linestart = 0;
+    bool invalue = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\n' || c == '\r') {
+            linestart = i + 1;
+            invalue = false;
+        } else if (i == linestart && (c == ' ' || c == '\t')) {
+            invalue = true;  // a continuation line
+        } else if (c == ':') {
+            invalue = true;
+        } else if (c == '\0') {
+            if (!invalue) return false;
+            out[i] = ' ';
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static mail::MessageReader headerreader;
     static mail::MessageReader bodyreader({true});
     mail::MessageReader& reader = bodies ? bodyreader : headerreader;
-    mail::MessageAddresses a, b;
-    mail::ContactTable whole, first, second;
+    mail::MessageAddresses a, b, c;
+    mail::ContactTable table;
+    std::map<std::string, std::set<std::string>> names;  // by address, with "" for none
     for (std::size_t i = 0; i < full.size(); ++i) {
         std::size_t resume = 0;
         const std::size_t end = mail::findheaderend(full[i], resume);
@@ -109,10 +140,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::equal(b.addresses.begin(), b.addresses.end(), a.addresses.begin()),
                    "the header alone gave other addresses");
         FUZZ_CHECK(a.date == b.date, "the header alone gave another date");
-        whole.add(a);
-        (i < full.size() / 2 ? first : second).add(a);
+        FUZZ_CHECK(a.unreadfields == b.unreadfields, "the header alone left other fields unread");
+        FUZZ_CHECK(a.unreadparts >= 0 && (bodies || a.unreadparts == 0), "parts left unread without texts");
+        std::string blanked;
+        if (heads[i].find('\0') != std::string::npos && blankvalues(heads[i], blanked)) {
+            headerreader.read(blanked, c);
+            FUZZ_CHECK(c.addresses == b.addresses && c.date == b.date,
+                       "a NUL byte in the header read otherwise than a blank");
+        }
+        table.add(a);
+        for (const mail::FoundAddress& found : a.addresses) names[found.address].insert(found.name);
     }
-    first.merge(second);
-    FUZZ_CHECK(first.contacts() == whole.contacts(), "merged halves differ from the whole");
+    const std::vector<Contact> contacts = table.contacts();
+    FUZZ_CHECK(contacts.size() == names.size(), "the contact table holds another number of addresses");
+    for (const Contact& contact : contacts) {
+        const auto given = names.find(contact.address);
+        FUZZ_CHECK(given != names.end() && given->second.contains(contact.name),
+                   "a contact's name was never given it: " + show(contact.name));
+        FUZZ_CHECK(contact.messages >= 1 && contact.messages <= static_cast<std::int64_t>(full.size()),
+                   "a contact counts " + std::to_string(contact.messages) + " messages");
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
 #include "fuzzsupport.hpp"
+#include "support/wholeaddress.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace pellacot;
+using pellacot::testing::isaddress;
 using pellacotfuzz::show;
 
 namespace {

@@ -1,10 +1,9 @@
 // Separator codes from a hand-edited settings file: any code is either
-// decoded or refused with the fatal message, decoding follows the documented
+// decoded or refused with the settings file's error message, decoding follows the documented
 // number rules, and encoding and decoding undo each other.
 
 #include "fuzzsupport.hpp"
 #include "output/separator.hpp"
-#include "support/scripteddesktop.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -97,20 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parsed == want, "code " + show(code) + " parses as " + describe(parsed) + ", the rules give " +
                                    describe(want));
 
-    ScriptedDesktop desktop;
-    const auto decoded = decodeseparator(code, desktop);
-    FUZZ_CHECK(decoded == parsed, "decodeseparator and parseseparator differ on " + show(code));
-    if (decoded) {
-        FUZZ_CHECK(desktop.boxes.empty() && desktop.fatalquits == 0,
-                   "a valid code " + show(code) + " alarmed");
-        FUZZ_CHECK(decoded->size() <= 2, "separator longer than two bytes");
-        const std::string again = encodeseparator(*decoded);
-        FUZZ_CHECK(parseseparator(again) == decoded,
+    const DecodedSeparator decoded = decodeseparator(code);
+    FUZZ_CHECK(decoded.ok() == parsed.has_value() && (!parsed || decoded.separator == *parsed),
+               "decodeseparator and parseseparator differ on " + show(code));
+    if (parsed) {
+        FUZZ_CHECK(decoded.error.empty(), "a valid code " + show(code) + " alarmed");
+        FUZZ_CHECK(parsed->size() <= 2, "separator longer than two bytes");
+        const std::string again = encodeseparator(*parsed);
+        FUZZ_CHECK(parseseparator(again) == parsed,
                    "code " + show(code) + " re-encoded as " + show(again) + " decodes differently");
     } else {
-        FUZZ_CHECK(desktop.boxes.size() == 1 && desktop.boxes[0].kind == BoxKind::error &&
-                       desktop.boxes[0].text == messedupinimessage && desktop.fatalquits == 1,
-                   "a malformed code " + show(code) + " did not end the program with the message");
+        FUZZ_CHECK(decoded.error == messedupinimessage && decoded.separator.empty(),
+                   "a malformed code " + show(code) + " gave no error with the message");
     }
     if (size > 0) checkencoding(code);
     return 0;

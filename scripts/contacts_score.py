@@ -8,13 +8,18 @@ addresses of the address headers (From, To, Cc, Bcc, Reply-To, Sender,
 Resent-From, Resent-To, Resent-Cc, every occurrence of each), kept when
 valid (a dot-atom local part; a domain of two or more labels of letters,
 digits and hyphens), lower-cased; per address the number of messages and
-the display name seen most often with it, a tie going to the name of the
-latest message (by Date; messages without a readable one count as earliest;
-among equals the later occurrence).
+the name it goes by: a name given in the address's own From over the names
+others give it; among those the display name seen most often, a tie going to
+the name of the latest message (by Date; messages without a readable one
+count as earliest; among equals the later occurrence). Names are tidied of
+what mail programs add: Outlook's wrapping quotes ('Bryan Feir'), a name
+that is only an address, and the From name of list mail rewritten as
+"Bob via List".
 
 Header values written in 8 bits without a declared charset are taken as
-UTF-8 when they are valid UTF-8, else as Windows-1252, before the email
-package parses them, as a mail reader would show them.
+UTF-8 when they are valid UTF-8, else in the charset the message declares
+(its Content-Type's, else its first encoded word's), else as Windows-1252,
+before the email package parses them, as a mail reader would show them.
 
 OURS.jsonl holds one JSON object per line with "address" and "name" (the
 output of pellacot_contacts, or pellacot-cli --contacts --format json).
@@ -43,36 +48,65 @@ def valid(address):
     return VALID.fullmatch(address) is not None
 
 
-def undeclared8bit(value):
+def undeclared8bit(value, charset=None):
     """A header value from the compat32 parser, its 8-bit bytes decoded."""
     raw = value.encode('ascii', 'surrogateescape')
     try:
         return raw.decode('utf-8')
     except UnicodeDecodeError:
-        return raw.decode('cp1252', 'replace')
+        pass
+    if charset:
+        try:
+            return raw.decode(charset)
+        except (UnicodeDecodeError, LookupError):
+            pass
+    return raw.decode('cp1252', 'replace')
+
+
+CHARSET = re.compile(r';\s*charset\s*=\s*"?([A-Za-z0-9._:-]{1,40})', re.I)
+ENCODED = re.compile(r'=\?([A-Za-z0-9._:-]{1,40})(?:\*[^?]*)?\?[BbQq]\?')
+LISTFIELDS = ('list-id', 'list-unsubscribe', 'list-post')
+
+
+def declared(raw_items):
+    """The charset a message declares for its text, or None."""
+    for name, value in raw_items:
+        if name.lower() == 'content-type':
+            m = CHARSET.search(value)
+            if m and m.group(1).lower() not in ('us-ascii', 'ascii'):
+                return m.group(1)
+    for name, value in raw_items:
+        m = ENCODED.search(value)
+        if m and m.group(1).lower() not in ('us-ascii', 'ascii'):
+            return m.group(1)
+    return None
 
 
 def tidy(name, address):
     name = ' '.join((name or '').split())
-    bare = name
     while True:
-        bare = bare.strip()
-        if len(bare) >= 2 and (bare[0], bare[-1]) in (('"', '"'), ("'", "'"), ('<', '>')):
-            bare = bare[1:-1]
+        name = name.strip()
+        if len(name) >= 2 and (name[0], name[-1]) in (('"', '"'), ("'", "'"), ('<', '>')):
+            name = name[1:-1]
             continue
         break
-    return '' if bare.lower() == address.lower() else name
+    if name.lower() == address.lower() or (' ' not in name and valid(name)):
+        return ''
+    return name
 
 
 def message_addresses(raw):
-    """[(address, name)] of one message, in order, and its date (or None)."""
+    """[(address, name, own)] of one message, in order, and its date (or None)."""
     header = email.parser.BytesHeaderParser(policy=email.policy.compat32).parsebytes(raw)
     found = []
     raw_items = list(header.raw_items())
+    charset = declared(raw_items)
+    listmail = any(n.lower() in LISTFIELDS or (n.lower() == 'precedence' and v.strip().lower().startswith('list'))
+                   for n, v in raw_items)
     for field, value in raw_items:
         field = field.lower()
         if field in FIELDS:
-            text = undeclared8bit(value)
+            text = undeclared8bit(value, charset)
             text = ''.join(text.split('\r\n')).replace('\n', '')
             try:
                 parsed = REGISTRY(field, text)
@@ -86,7 +120,10 @@ def message_addresses(raw):
                     continue
                 if not valid(addr):
                     continue
-                found.append((addr.lower(), tidy(a.display_name, addr)))
+                name = tidy(a.display_name, addr)
+                if field == 'from' and listmail and ' via ' in name.lower():
+                    name = ''  # the poster's name, not the list's
+                found.append((addr.lower(), name, field == 'from'))
     date = None
     dates = [v for n, v in raw_items if n.lower() == 'date']
     if dates:
@@ -98,20 +135,20 @@ def message_addresses(raw):
 
 
 def reference(mbox_path):
-    people = {}  # address -> [messages, {name: [count, date, order]}]
+    people = {}  # address -> [messages, {(name, own): [count, date, order]}]
     order = 0
     box = mailbox.mbox(mbox_path, create=False)
     for key in box.iterkeys():
         found, date = message_addresses(box.get_bytes(key))
         seen = set()
-        for address, name in found:
+        for address, name, own in found:
             order += 1
             person = people.setdefault(address, [0, {}])
             if address not in seen:
                 seen.add(address)
                 person[0] += 1
             if name:
-                vote = person[1].setdefault(name, [0, -2**63, 0])
+                vote = person[1].setdefault((name, own), [0, -2**63, 0])
                 vote[0] += 1
                 if (date if date is not None else -2**63, order) > (vote[1], vote[2]):
                     vote[1], vote[2] = (date if date is not None else -2**63), order
@@ -119,7 +156,7 @@ def reference(mbox_path):
     for address, (messages, names) in people.items():
         best = ''
         if names:
-            best = max(names.items(), key=lambda kv: (kv[1][0], kv[1][1], kv[1][2]))[0]
+            best = max(names.items(), key=lambda kv: (kv[0][1], kv[1][0], kv[1][1], kv[1][2]))[0][0]
         result[address] = (messages, best)
     return result
 

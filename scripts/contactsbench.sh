@@ -4,7 +4,7 @@
 #   bare read   read the file in 4096-byte blocks, memchr for '<'
 #   byte scan   scanmailbox over the same file
 #   contacts    the messages' headers read into a contact table
-# and prints the ratio contacts/byte scan (goal <= 3), then the peak RSS of
+# and prints the ratio contacts/byte scan (goal <= 1), then the peak RSS of
 # contacts mode alone (pellacot_contacts).
 #
 #   scripts/contactsbench.sh [CACHE_DIR] [ROUNDS]

@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 600); TARGET is any of scanner filter profile
-# history separator dbx mail (default all). Environment:
+# history separator dbx mail pst books (default all). Environment:
 #   PELLACOT_FUZZ_BUILD     build folder (default <repo>/build-fuzz)
 #   PELLACOT_FUZZ_OUT       work folder for corpora, logs and findings
 #                           (default <repo>/fuzz-out, ignored by git)
@@ -18,7 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-600}
 [[ $# -gt 0 ]] && shift
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(scanner filter profile history separator dbx mail)
+[[ ${#targets[@]} -eq 0 ]] && targets=(scanner filter profile history separator dbx mail pst books)
 build=${PELLACOT_FUZZ_BUILD:-$root/build-fuzz}
 out=${PELLACOT_FUZZ_OUT:-$root/fuzz-out}
 parallel=${PELLACOT_FUZZ_PARALLEL:-2}
@@ -36,7 +36,9 @@ maxlen() {
     case $1 in
         scanner) echo 65536 ;;
         dbx) echo 200000 ;;
-        mail) echo 16384 ;;
+        pst) echo 300000 ;;
+        mail) echo 400000 ;;
+        books) echo 200000 ;;
         profile) echo 8192 ;;
         separator) echo 16 ;;
         *) echo 4096 ;;

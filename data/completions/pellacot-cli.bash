@@ -6,7 +6,7 @@ _pellacot_cli()
     _init_completion -s || return
 
     case $prev in
-        -o | --output | --excluded)
+        -o | --output | --excluded | --known)
             _filedir
             return
             ;;
@@ -15,8 +15,8 @@ _pellacot_cli()
             return
             ;;
         -F | --format)
-            COMPREPLY=($(compgen -W 'txt lines vcard csv-thunderbird csv-google
-                csv-outlook mutt json' -- "$cur"))
+            COMPREPLY=($(compgen -W 'txt lines vcard vdir csv-thunderbird csv-google
+                csv-outlook mutt abook json' -- "$cur"))
             return
             ;;
         --separator)
@@ -27,7 +27,11 @@ _pellacot_cli()
             done
             return
             ;;
-        --item | --longer | -j | --jobs | -h | --help | -V | --version)
+        --sort)
+            COMPREPLY=($(compgen -W 'count recent name address' -- "$cur"))
+            return
+            ;;
+        --item | --longer | -j | --jobs | --me | --min-messages | --after | --before | -h | --help | -V | --version)
             return
             ;;
     esac
@@ -46,7 +50,8 @@ _pellacot_cli()
     if [[ $cur == -* && $cur != - ]]; then
         COMPREPLY=($(compgen -W '-o --output= -y --overwrite -f --filter= --item=
             --no-doubles --longer= --no-longer --no-header --separator= --csv
-            --excluded= -c --contacts -b --bodies -F --format= -0 --null -j --jobs=
+            --excluded= --known= -c --contacts -b --bodies -p --people --me= --sort=
+            --min-messages= --after= --before= -F --format= -0 --null -j --jobs=
             -q --quiet -h --help -V --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

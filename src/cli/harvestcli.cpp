@@ -2,7 +2,10 @@
 
 #include "common/paths.hpp"
 #include "common/strings.hpp"
+#include "engine/checks.hpp"
+#include "engine/contactstage.hpp"
 #include "engine/job.hpp"
+#include "engine/runmessages.hpp"
 #include "filter/filterfile.hpp"
 #include "output/exportformat.hpp"
 #include "output/separator.hpp"
@@ -63,8 +66,7 @@ public:
         : err_(err), progress_(progress), start_(std::chrono::steady_clock::now()) {}
 
     void scanning(std::int64_t total) override { total_ = total; }
-    void mailboxopened(const std::string&, std::int64_t) override {}
-    void mailboxstarted(std::size_t, const std::string& path) override { file_ = filenamepart(path); }
+    void mailboxstarted(std::size_t, std::string_view path) override { file_ = filenamepart(path); }
     void progress(std::int64_t position) override { position_ = position; }
     void pump() override {
         if (!progress_ || (++pumps_ & 255) != 0) return;
@@ -79,9 +81,9 @@ public:
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
     }
     void closing() override { clearline(); }
-    void warning(const std::string& text) override {
+    void warning(std::string_view text) override {
         clearline();
-        say(err_, text);
+        say(err_, std::string(text));
     }
 
 private:
@@ -154,6 +156,25 @@ std::optional<ExcludeFilter> buildfilter(const Options& options, std::FILE* err)
     return filter;
 }
 
+// What the known books left out and what became of a vCard folder's cards.
+void tellbooks(const Options& options, const HarvestRequest& request, const HarvestResult& result,
+               std::FILE* err) {
+    if (!request.knownbooks.empty())
+        std::fprintf(err, "Left out %lld addresses already known (%lld addresses in %zu address books).\n",
+                     static_cast<long long>(result.known), static_cast<long long>(result.knownbookaddresses),
+                     request.knownbooks.size());
+    if (request.format == OutputFormat::exported && request.exportformat == ExportFormat::vdir) {
+        const VdirCounts& cards = result.cards;
+        std::fprintf(err, "Cards in %s: %lld new, %lld updated, %lld unchanged", options.output.c_str(),
+                     static_cast<long long>(cards.added), static_cast<long long>(cards.updated),
+                     static_cast<long long>(cards.unchanged));
+        if (cards.kept > 0)
+            std::fprintf(err, ", %lld left as they were (not written by Pellacot, or changed since)",
+                         static_cast<long long>(cards.kept));
+        std::fprintf(err, ".\n");
+    }
+}
+
 }  // namespace
 
 int harvest(const Options& options, std::FILE* err, bool progress) {
@@ -183,6 +204,16 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     request.mailboxes = mailboxes;
     request.mode = options.contacts ? HarvestMode::contacts : HarvestMode::bytes;
     request.bodies = options.bodies;
+    request.people = options.people;
+    request.owner = options.me;
+    request.order = options.order;
+    request.limits = options.limits;
+    // The length limit applies to contacts only when the user set it.
+    request.lengthlimitgiven =
+        options.filterfile.has_value() ||
+        std::any_of(options.changes.begin(), options.changes.end(), [](const FilterChange& c) {
+            return c.kind == FilterChange::longer || c.kind == FilterChange::nolonger;
+        });
     request.standardstreams = true;
     if (options.null) {
         request.format = OutputFormat::nul;
@@ -196,6 +227,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     request.filter = *filter;
     request.excludedpath = options.excludedfile;
     if (options.filterfile) request.protectedpaths.push_back(*options.filterfile);
+    request.knownbooks = options.known;
     request.overwrite = options.overwrite;
     // Output for a file or a pipe, like grep's: written in large blocks, and
     // still ending on a whole line however the run ends. The doubles live in
@@ -211,12 +243,12 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
     }
 
     // Damage is worth knowing however the run ended.
-    if (result.damaged > 0)
-        say(err, std::to_string(result.damaged) +
-                     " messages could be read only in part (a damaged mail folder file)");
-    if (result.unreadfields > 0)
-        say(err,
-            std::to_string(result.unreadfields) + " address fields were left unread (nested too deeply)");
+    if (result.damaged > 0) say(err, runmessages::damagedmessages(result.damaged));
+    if (result.unreadfields > 0) say(err, runmessages::unreadfields(result.unreadfields));
+    if (result.unreadparts > 0) say(err, runmessages::unreadparts(result.unreadparts));
+    if (result.outcome == HarvestOutcome::cancelled) tellbooks(options, request, result, err);
+    if (result.skippedfiles > 0) say(err, runmessages::skippedfiles(result.skippedfiles));
+    if (result.unresolved > 0) say(err, runmessages::unresolved(result.unresolved));
     switch (result.outcome) {
         case HarvestOutcome::refused:
         case HarvestOutcome::failed:
@@ -224,7 +256,10 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
         case HarvestOutcome::readergone:
             return 0;
         case HarvestOutcome::cancelled:
-            say(err, "Cancelled searching!! Open output file to check results.");
+            if (result.exportstopped)
+                say(err, "Cancelled while writing " + options.output + ": it is as it was before the run.");
+            else
+                say(err, "Cancelled searching!! Open output file to check results.");
             return 128 + (stopsignal != 0 ? static_cast<int>(stopsignal) : SIGINT);
         case HarvestOutcome::complete:
             break;
@@ -236,6 +271,9 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
                      elapsedtext(ms.count()).c_str(), static_cast<long long>(result.kept));
         if (options.contacts)
             std::fprintf(err, "Read %lld messages.\n", static_cast<long long>(result.messages));
+        for (const std::string& line : contactssummary(result, *filter))
+            std::fprintf(err, "%s\n", line.c_str());
+        tellbooks(options, request, result, err);
     }
     return 0;
 }

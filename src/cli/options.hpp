@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of pellacot-cli.
 
+#include "engine/contactorder.hpp"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,8 +25,15 @@ struct Options {
     std::string separator = "13&10";
     bool csv = false;
     std::optional<std::string> excludedfile;
+    std::vector<std::string> known;  // address books whose people are left out
     bool contacts = false;
     bool bodies = false;
+    // People mode (implies contacts), the owner's addresses, the order and
+    // the limits of the contacts given.
+    bool people = false;
+    std::vector<std::string> me;
+    std::optional<ContactOrder> order;
+    ContactLimits limits;
     std::string format = "txt";
     bool null = false;
     unsigned jobs = 0;  // 0: one per core

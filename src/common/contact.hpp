@@ -17,6 +17,10 @@ struct Contact {
     // when a message with a readable Date header named this address.
     std::optional<std::int64_t> first;
     std::optional<std::int64_t> last;
+    // Reading messages: those it sent (its address in their From), and
+    // those the archive's owner sent it (in their To, Cc or Bcc).
+    std::int64_t fromthem = 0;
+    std::int64_t fromowner = 0;
 
     bool operator==(const Contact&) const = default;
 };

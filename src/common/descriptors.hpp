@@ -11,4 +11,10 @@ namespace pellacot {
 // not be filled.
 bool claimstandarddescriptors();
 
+// Whether descriptor fd (0, 1 or 2) was closed when claimstandarddescriptors
+// ran. Such a descriptor holds /dev/null only to keep its number taken: it
+// is no stream to read a mailbox from or write an output to, and a run that
+// names it must fail as cat's does, not read nothing or write into nothing.
+bool standarddescriptorwasclosed(int fd);
+
 }  // namespace pellacot

@@ -11,8 +11,6 @@ std::string abbreviate(std::string_view text, std::uint16_t limit) {
     return "..." + std::string(text.substr(text.size() - (limit - 3u)));
 }
 
-std::string reversestring(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
-
 std::size_t lastpos(std::string_view sub, std::string_view text) {
     if (sub.empty()) return 0;
     const auto p = text.rfind(sub);

@@ -13,8 +13,6 @@ namespace pellacot {
 // (limit - 3) characters when it is longer than limit; "..." alone for a limit of 3 or less.
 std::string abbreviate(std::string_view text, std::uint16_t limit);
 
-std::string reversestring(std::string_view text);
-
 // 1-based start of the last occurrence of sub in text; 0 when absent or sub is empty.
 std::size_t lastpos(std::string_view sub, std::string_view text);
 

@@ -1,5 +1,8 @@
 #include "common/textfile.hpp"
 
+#include "common/fileidentity.hpp"
+#include "common/readfile.hpp"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -57,21 +60,6 @@ std::string folderof(const std::string& path) {
 std::string nameof(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a path leads to through symbolic links: the path itself when it
-// is no link or names nothing. Nothing for a loop of links.
-std::optional<std::string> followlinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : folderof(path) + target;
-    }
-    return std::nullopt;
 }
 
 // Eight letters or digits that no other writer is likely to pick at the same
@@ -138,22 +126,17 @@ bool isplainfile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nl
 }  // namespace
 
 std::optional<std::string> readwholefile(const std::string& path, bool uptonul) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    ReadFile file(path);
+    if (!file.isopen()) return std::nullopt;
+    return readwholefile(file, uptonul);
+}
+
+std::optional<std::string> readwholefile(ReadFile& file, bool uptonul) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        const long n = file.read(buffer, sizeof buffer);
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         const auto* nul =
             uptonul ? static_cast<const char*>(std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
@@ -162,7 +145,6 @@ std::optional<std::string> readwholefile(const std::string& path, bool uptonul) 
                     nul != nullptr ? static_cast<std::size_t>(nul - buffer) : static_cast<std::size_t>(n));
         if (nul != nullptr) break;
     }
-    ::close(fd);
     return text;
 }
 
@@ -197,7 +179,18 @@ bool writewholefile(const std::string& path, std::string_view bytes) {
     return written && closed;
 }
 
+// Our own replacement, deliberately: GLib's g_file_set_contents renames the
+// new file over the path itself, so a symbolic link there becomes a plain
+// file while the file it pointed to keeps the old bytes, and the old file's
+// owner is lost; and no replacement at hand reserves the room first when it
+// must rewrite a file in place.
 bool replacefile(const std::string& path, std::string_view bytes) {
+    FileReplacement file;
+    return file.begin(path) && file.append(bytes) && file.commit();
+}
+
+bool FileReplacement::begin(const std::string& path) {
+    abandon();
     const auto target = followlinks(path);
     if (!target) return false;
     struct stat old {};
@@ -211,8 +204,7 @@ bool replacefile(const std::string& path, std::string_view bytes) {
     }
 
     // A long name leaves room for the dot and the suffix within NAME_MAX.
-    const std::string folder = folderof(*target);
-    const std::string stem = folder + "." + nameof(*target).substr(0, 200) + ".";
+    const std::string stem = folderof(*target) + "." + nameof(*target).substr(0, 200) + ".";
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -221,8 +213,17 @@ bool replacefile(const std::string& path, std::string_view bytes) {
                     exists ? (old.st_mode & 0777) : 0666);
         if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) return exists && folderrefuses(errno) && rewriteinplace(*target, bytes);
+    if (fd < 0 && !(exists && folderrefuses(errno))) return false;
 
+    target_ = *target;
+    exists_ = exists;
+    open_ = true;
+    if (fd < 0) {
+        inplace_ = true;
+        return true;
+    }
+    temporary_ = temporary;
+    fd_ = fd;
     if (exists) {
         struct stat now {};
         if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
@@ -232,16 +233,61 @@ bool replacefile(const std::string& path, std::string_view bytes) {
         // After the owner: a change of owner clears the set-id bits.
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = writeall(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), target->c_str()) == 0) {
-        syncfolder(folder);
+    return true;
+}
+
+bool FileReplacement::append(std::string_view bytes) {
+    if (!open_ || failed_) return false;
+    if (inplace_)
+        pending_.append(bytes);
+    else
+        failed_ = !writeall(fd_, bytes);
+    return !failed_;
+}
+
+bool FileReplacement::commit() {
+    if (!open_) return false;
+    if (failed_) {
+        abandon();
+        return false;
+    }
+    if (inplace_) {
+        const bool ok = rewriteinplace(target_, pending_);
+        reset();
+        return ok;
+    }
+    bool ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+        syncfolder(folderof(target_));
+        temporary_.clear();
+        reset();
         return true;
     }
+    // A sticky folder lets us add a name but not replace another user's
+    // file: that file is rewritten in place with the bytes written so far.
     const int error = errno;
-    ::unlink(temporary.c_str());
-    // A sticky folder lets us add a name but not replace another user's file.
-    return ok && exists && folderrefuses(error) && rewriteinplace(*target, bytes);
+    bool rewritten = false;
+    if (ok && exists_ && folderrefuses(error))
+        if (const auto bytes = readwholefile(temporary_)) rewritten = rewriteinplace(target_, *bytes);
+    abandon();
+    return rewritten;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    reset();
+}
+
+void FileReplacement::reset() {
+    target_.clear();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    open_ = exists_ = inplace_ = failed_ = false;
 }
 
 FileAppender::~FileAppender() { close(); }
@@ -364,6 +410,32 @@ TemporaryFile createtemporaryfile(const std::string& path) {
     TemporaryFile result = appender.opentemporary(path);
     if (!appender.close()) result.ok = false;
     return result;
+}
+
+namespace {
+
+bool isnulldevice(const struct stat& st) {
+    struct stat null {};
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
+bool isnulldevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && isnulldevice(st);
+}
+
+int opennulldevice(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !isnulldevice(st)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace pellacot

@@ -5,7 +5,8 @@
 // No write here ever waits: a path that names a FIFO, a device, a folder or
 // a socket is refused at once (a FIFO without a reader would block the
 // window for ever, a device is no file of ours), so the caller shows the
-// error text of that write.
+// error text of that write. The null device is opened only on request
+// (opennulldevice).
 
 #include <cstdint>
 #include <optional>
@@ -15,12 +16,16 @@
 
 namespace pellacot {
 
+class ReadFile;
+
 inline constexpr std::string_view crlf = "\r\n";
 
 // The whole file, or nothing when it cannot be opened or read or is not a
 // regular file (a device or a pipe might never end). With uptonul the text
 // ends at the first byte 0 and nothing after it is read.
 std::optional<std::string> readwholefile(const std::string& path, bool uptonul = false);
+// The rest of a file opened already, read to its end.
+std::optional<std::string> readwholefile(ReadFile& file, bool uptonul = false);
 
 // Splits at CR LF, a lone CR and a lone LF. A final line end does not start
 // another line; an empty text has no lines.
@@ -56,6 +61,51 @@ bool writewholefile(const std::string& path, std::string_view bytes);
 // On any failure the new file is removed and false returned. Other names of
 // a file with hard links keep the old bytes.
 bool replacefile(const std::string& path, std::string_view bytes);
+
+// replacefile a piece at a time, for a file too large to build in memory
+// first (an export of many contacts) or whose writing may be given up
+// half-way (a run stopped by a signal). Every rule of replacefile holds:
+// until commit the file at the path is exactly as it was, and a replacement
+// that is abandoned, fails or is destroyed uncommitted leaves no trace.
+//
+//     FileReplacement file;
+//     if (!file.begin(path)) ...;              // nothing at the path changed
+//     if (!file.append(bytes)) ...;            // each piece tested
+//     if (!file.commit()) ...;                 // the new file has taken the path
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement() { abandon(); }
+
+    // Makes the new file beside the one at path (or, in a folder that takes
+    // no new names, prepares to rewrite that file in place). False, with
+    // nothing made, for whatever replacefile refuses.
+    bool begin(const std::string& path);
+    // Adds bytes to the new file. After a failure every later append and
+    // the commit fail too.
+    bool append(std::string_view bytes);
+    // Flushes the new file to disk and puts it in the old one's place.
+    // False, leaving the old file as it was, when any step failed.
+    bool commit();
+    // Removes the new file; the old one stays as it was.
+    void abandon();
+    // Between a successful begin and the commit or abandon.
+    bool isopen() const { return open_; }
+
+private:
+    void reset();
+
+    std::string target_;     // the file replaced, links followed
+    std::string temporary_;  // the new file's own name until the commit
+    int fd_ = -1;
+    bool open_ = false;
+    bool exists_ = false;   // an old file is there
+    bool inplace_ = false;  // the folder takes no new names: the bytes wait here for rewriting in place
+    bool failed_ = false;
+    std::string pending_;
+};
 
 // Opens an existing file for appending, writes the bytes, closes it. A missing
 // file is a failure: this never creates one.
@@ -124,5 +174,16 @@ private:
 
 // opentemporary without keeping the file open.
 TemporaryFile createtemporaryfile(const std::string& path);
+
+// The one device every write may go to: the null device takes every byte at
+// once and keeps none, so writing there can neither wait nor lose a file.
+// True when path (links followed) names it, by its device number, so any
+// node of it counts.
+bool isnulldevice(const std::string& path);
+
+// Opens the null device at path for writing; -1 when path names anything
+// else (checked on the open descriptor, so nothing put there meanwhile is
+// written) or cannot be opened.
+int opennulldevice(const std::string& path);
 
 }  // namespace pellacot

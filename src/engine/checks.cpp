@@ -1,20 +1,26 @@
-#include "engine/job.hpp"
+#include "engine/checks.hpp"
 
+#include "common/descriptors.hpp"
+#include "common/fileidentity.hpp"
 #include "common/paths.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
+#include "engine/contactstage.hpp"
+#include "engine/runmessages.hpp"
+#include "mail/mailfolder.hpp"
 #include "output/exportwriter.hpp"
 #include "output/separator.hpp"
+#include "output/vdirwriter.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
-
-// The checks a run passes before anything is opened, and the other ways the
-// job's front ends touch files: expanding mailbox arguments and exporting.
+#include <set>
 
 namespace pellacot {
+
+namespace messages = runmessages;
 
 namespace {
 
@@ -31,6 +37,7 @@ struct FileIdentity {
 std::optional<FileIdentity> identityof(const std::string& path) {
     if (path.empty()) return std::nullopt;
     struct stat st {};
+    if (isnulldevice(path)) return std::nullopt;  // holds nothing: no run's files meet there
     if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
     std::string folder = folderpart(path);
     if (folder.empty()) folder = ".";
@@ -57,6 +64,69 @@ bool isregularfile(const std::string& path) {
 
 HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
 
+// A folder mailbox stands for every file in it and below it: the run reads
+// the files it lists when it begins, and a file written anywhere in it could
+// be one of them, or a message delivered meanwhile.
+struct MailFolder {
+    std::string path;          // as the user gave it
+    std::set<FileId> folders;  // the mailbox folder and each folder whose files are read
+    std::set<FileId> files;    // the files read, some perhaps through links from outside
+};
+
+std::vector<MailFolder> mailfoldersof(const std::vector<std::string>& mailboxes) {
+    std::vector<MailFolder> mailfolders;
+    for (const std::string& mailbox : mailboxes) {
+        if (pathkind(mailbox) != PathKind::folder) continue;
+        MailFolder folder{mailbox, {}, {}};
+        if (const auto id = fileidof(mailbox)) folder.folders.insert(*id);
+        const mail::Detection detection = mail::detectcontainer(mailbox);
+        mail::FolderListing listing;
+        std::string why;
+        if (detection.ok() && mail::listmailfolder(mailbox, detection.kind, listing, why)) {
+            folder.folders.insert(listing.folders.begin(), listing.folders.end());
+            for (const mail::FolderEntry& entry : listing.entries)
+                if (entry.note.empty()) folder.files.insert(entry.id);
+        }
+        mailfolders.push_back(std::move(folder));
+    }
+    return mailfolders;
+}
+
+// How a file written at path would meet a folder mailbox: "is in the mail
+// folder ..." or "is a message of the mail folder ...", for the refusal's
+// text; nothing when it would not.
+std::optional<std::string> inmailfolder(const std::string& path, const std::vector<MailFolder>& mailfolders) {
+    if (mailfolders.empty() || path.empty()) return std::nullopt;
+    const auto file = fileidof(path);
+    const std::vector<FileId> holding = foldersholding(path);
+    for (const MailFolder& folder : mailfolders) {
+        for (const FileId& id : holding)
+            if (folder.folders.count(id) != 0) return "is in the mail folder " + folder.path;
+        if (file && folder.files.count(*file) != 0) return "is a message of the mail folder " + folder.path;
+    }
+    return std::nullopt;
+}
+
+// A vCard folder output: a folder, or a name where one can be made, and
+// never inside a mail folder being read (its cards would be read as
+// messages, or added to the user's mail).
+std::optional<HarvestError> checkcardfolder(const std::string& output, bool stream,
+                                            const std::vector<MailFolder>& mailfolders) {
+    if (stream || isnulldevice(output))
+        return inputerror(
+            "A vCard folder is written as one file per card into a folder: give a folder as "
+            "the output, not " +
+            output);
+    const PathKind kind = pathkind(output);
+    if (kind != PathKind::folder && kind != PathKind::missing)
+        return inputerror("The output " + output +
+                          " is no folder: a vCard folder holds one file per card. Please choose a folder.");
+    // The folder's cards go directly into it: what would hold them is what counts.
+    if (const auto clash = inmailfolder(joinpath(output, "card.vcf"), mailfolders))
+        return inputerror("The output-folder " + *clash + "! Please choose another output-folder.");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string temporarypathof(const HarvestRequest& request) {
@@ -77,12 +147,21 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     for (const std::string& mailbox : request.mailboxes)
         if (!isstream(mailbox) && pathkind(mailbox) != PathKind::file &&
             !(request.mode == HarvestMode::contacts && pathkind(mailbox) == PathKind::folder)) {
-            HarvestError error = inputerror("DBX-file does not exist!??? Please check input data");
+            HarvestError error = inputerror(messages::nomailbox);
             error.mailbox = mailbox;
             return error;
         }
     const std::string& output = request.outputpath;
-    if (output.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (output.empty()) return inputerror(messages::nooutput);
+
+    // A standard descriptor closed at start holds /dev/null only to keep its
+    // number taken: "-" there would read nothing or write into nothing.
+    if (isstream(output) && standarddescriptorwasclosed(STDOUT_FILENO))
+        return HarvestError{ErrorKind::failure, messages::outputunusable("standard output is closed"), {}};
+    for (const std::string& mailbox : request.mailboxes)
+        if (isstream(mailbox) && standarddescriptorwasclosed(STDIN_FILENO))
+            return HarvestError{
+                ErrorKind::failure, messages::mailboxunreadable("standard input is closed"), {}};
 
     // Writing the output, excluded or temporary file over a file the run
     // reads, or one over another, would destroy the user's file.
@@ -91,12 +170,40 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
     const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
     for (const auto& mailbox : readfiles)
-        if (sameidentity(outputid, mailbox))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(outputid, mailbox)) return inputerror(messages::outputismailbox);
     for (const std::string& path : request.protectedpaths)
         if (sameidentity(outputid, identityof(path)))
             return inputerror("The output-file is the filter-file " + path +
                               "! Please choose another output-file.");
+    std::vector<std::string> readpaths;
+    for (const std::string& mailbox : request.mailboxes)
+        if (!isstream(mailbox)) readpaths.push_back(mailbox);
+    const std::vector<MailFolder> mailfolders = mailfoldersof(readpaths);
+    const bool vdir = request.format == OutputFormat::exported && exportsfolder(request.exportformat);
+    if (vdir) {
+        if (const auto refusal = checkcardfolder(output, isstream(output), mailfolders)) return refusal;
+    } else if (!isstream(output)) {
+        if (const auto clash = inmailfolder(output, mailfolders))
+            return inputerror(messages::outputinmailfolder(*clash));
+    }
+
+    // The user's own address books are read, never written: only a vCard
+    // folder output may be one of them, and it only gets new cards.
+    for (const std::string& book : request.knownbooks) {
+        const auto bookid = identityof(book);
+        const bool isoutput = !isstream(output) && sameidentity(bookid, outputid);
+        if (book.empty() || (pathkind(book) == PathKind::missing && !(vdir && isoutput)))
+            return inputerror("The address book " + book + " does not exist!??? Please check input data");
+        if (isoutput && !vdir)
+            return inputerror("The output-file is the address book " + book +
+                              "! Please choose another output-file.");
+        if (request.excludedpath && sameidentity(bookid, identityof(*request.excludedpath)))
+            return inputerror("The file for the excluded addresses " + *request.excludedpath +
+                              " is the address book " + book + "! Please choose another file.");
+        const std::string temporary = temporarypathof(request);
+        if (!temporary.empty() && sameidentity(bookid, identityof(temporary)))
+            return inputerror(messages::temporaryneeded(temporary));
+    }
 
     const std::string temporary = temporarypathof(request);
     if (!temporary.empty()) {
@@ -107,9 +214,10 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
             clash = clash || sameidentity(temporaryid, identityof(path));
         if (request.excludedpath)
             clash = clash || sameidentity(temporaryid, identityof(*request.excludedpath));
-        if (clash)
-            return inputerror("The file " + temporary +
-                              " is needed as temporary file during a run! Please choose another file.");
+        if (clash) return inputerror(messages::temporaryneeded(temporary));
+        if (const auto inside = inmailfolder(temporary, mailfolders))
+            return inputerror("The file " + temporary + " is needed as temporary file during a run and " +
+                              *inside + "! Please choose another output folder.");
     }
 
     if (request.excludedpath) {
@@ -122,19 +230,21 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (clash)
             return inputerror("The file for the excluded addresses " + excluded +
                               " is a file this run reads or writes! Please choose another file.");
+        if (const auto inside = inmailfolder(excluded, mailfolders))
+            return inputerror("The file for the excluded addresses " + excluded + " " + *inside +
+                              "! Please choose another file.");
     }
 
     // A device or a pipe might never take the bytes (or wait for ever), and a
-    // folder cannot take them at all.
-    if (!isstream(output) && pathkind(output) != PathKind::missing) {
+    // folder cannot take them at all. The null device takes them at once and
+    // holds nothing that could be lost.
+    if (!vdir && !isstream(output) && pathkind(output) != PathKind::missing && !isnulldevice(output)) {
         if (!isregularfile(output))
-            return HarvestError{ErrorKind::failure,
-                                "Error: Unable to write to output-file: " + output +
-                                    "... please enter a valid path... see input data!",
-                                {}};
+            return HarvestError{ErrorKind::failure, messages::outputuncreatable(output), {}};
         if (!request.overwrite) return inputerror(output + " already exists; give -y to overwrite it");
     }
-    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing) {
+    if (request.excludedpath && pathkind(*request.excludedpath) != PathKind::missing &&
+        !isnulldevice(*request.excludedpath)) {
         const std::string& excluded = *request.excludedpath;
         if (!isregularfile(excluded))
             return HarvestError{
@@ -142,6 +252,7 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
         if (!request.overwrite) return inputerror(excluded + " already exists; give -y to overwrite it");
     }
 
+    if (auto refusal = checkcontactsrequest(request)) return refusal;
     if (request.filter.longeron && !parsedecimal(request.filter.longerthan))
         return inputerror("The length limit \"" + cuttext(request.filter.longerthan) +
                           "\" is not a whole number... please check the exclude filter!");
@@ -154,7 +265,7 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
     for (const std::string& arg : args) {
         const PathKind kind = pathkind(arg);
         if (kind == PathKind::missing) {
-            error = inputerror("DBX-file does not exist!??? Please check input data");
+            error = inputerror(messages::nomailbox);
             error.mailbox = arg;
             return std::nullopt;
         }
@@ -187,21 +298,26 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
 std::optional<HarvestError> exportcontactsto(const std::string& path, ExportFormat format,
                                              const std::vector<Contact>& contacts,
                                              const std::vector<std::string>& readfiles) {
-    if (path.empty()) return inputerror("You forgot to give an output-file... please check input data!");
+    if (path.empty()) return inputerror(messages::nooutput);
     const auto target = identityof(path);
     for (const std::string& file : readfiles)
-        if (sameidentity(target, identityof(file)))
-            return inputerror("The output-file is the dbx-file itself! Please choose another output-file.");
+        if (sameidentity(target, identityof(file))) return inputerror(messages::outputismailbox);
+    if (exportsfolder(format)) {
+        if (const auto refusal = checkcardfolder(path, false, mailfoldersof(readfiles))) return refusal;
+        VdirWriter cards;
+        std::string why;
+        if (!cards.open(path, why)) return HarvestError{ErrorKind::failure, why, {}};
+        for (const Contact& contact : contacts)
+            if (cards.write(contact) == VdirWriter::Written::failed)
+                return HarvestError{ErrorKind::failure, messages::outputunwritable(cards.failedpath()), {}};
+        return std::nullopt;
+    }
+    if (const auto clash = inmailfolder(path, mailfoldersof(readfiles)))
+        return inputerror(messages::outputinmailfolder(*clash));
     if (pathkind(path) != PathKind::missing && !isregularfile(path))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... please enter a valid path... see input data!",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputuncreatable(path), {}};
     if (!replacefile(path, exportcontacts(format, contacts)))
-        return HarvestError{ErrorKind::failure,
-                            "Error: Unable to write to output-file: " + path +
-                                "... probably out of diskspace or read-only folder.",
-                            {}};
+        return HarvestError{ErrorKind::failure, messages::outputunwritable(path), {}};
     return std::nullopt;
 }
 

@@ -10,6 +10,13 @@ void EntryFile::openstandardoutput() {
     stream_ = STDOUT_FILENO;
 }
 
+bool EntryFile::opennull(const std::string& path) {
+    eachentry_ = false;
+    stream_ = opennulldevice(path);
+    ownsstream_ = stream_ >= 0;
+    return ownsstream_;
+}
+
 bool EntryFile::writestream() {
     std::string_view rest = buffer_;
     while (!rest.empty()) {

@@ -3,6 +3,7 @@
 
 #include "common/textfile.hpp"
 
+#include <unistd.h>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,17 @@ namespace pellacot {
 // The output or the excluded file: each append on disk at once, or gathered
 // into large writes. Gathered bytes only ever hold whole entries, so a file
 // whose last write fails (and is cut back) still ends after a whole entry.
-// Standard output is always gathered; a reader that went away shows as
-// readergone rather than as a failure.
+// Standard output and the null device are always gathered; a reader that
+// went away shows as readergone rather than as a failure.
 class EntryFile {
 public:
+    EntryFile() = default;
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+    ~EntryFile() {
+        if (ownsstream_) ::close(stream_);
+    }
+
     bool open(const std::string& path, bool eachentry) {
         eachentry_ = eachentry;
         return appender_.open(path);
@@ -24,6 +32,8 @@ public:
         return appender_.opentemporary(path);
     }
     void openstandardoutput();
+    // The null device at path (-o /dev/null): every byte is taken and none kept.
+    bool opennull(const std::string& path);
     bool append(std::string_view bytes) {
         if (eachentry_) return appender_.append(bytes);
         buffer_.append(bytes);
@@ -38,8 +48,10 @@ public:
     bool close() {
         const bool flushed = flush();
         if (stream_ >= 0) {
+            const bool closed = !ownsstream_ || ::close(stream_) == 0;
             stream_ = -1;
-            return flushed;
+            ownsstream_ = false;
+            return flushed && closed;
         }
         return appender_.close() && flushed;
     }
@@ -52,6 +64,7 @@ private:
     static constexpr std::size_t flushsize = 1 << 20;
     FileAppender appender_;
     int stream_ = -1;
+    bool ownsstream_ = false;  // opened here (the null device), so closed here
     std::string buffer_;
     bool eachentry_ = true;
     bool readergone_ = false;

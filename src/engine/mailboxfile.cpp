@@ -1,5 +1,7 @@
 #include "engine/mailboxfile.hpp"
 
+#include "common/readfile.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,14 +15,9 @@ MailboxFile::~MailboxFile() {
 
 bool MailboxFile::open(const std::string& path) {
     if (fd_ >= 0) close();
-    // Non-blocking for the open only: a FIFO would otherwise wait for a writer.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd_, F_SETFL, 0) != 0) {
-        close();
-        return false;
-    }
+    ReadFile file(path);
+    if (!file.isopen()) return false;
+    fd_ = file.release();
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -48,7 +45,10 @@ std::optional<std::int64_t> MailboxFile::size() const {
 long MailboxFile::read(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, size);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            if (stop_ && stop_()) return 0;
+            continue;
+        }
         return static_cast<long>(n);
     }
 }

@@ -3,6 +3,7 @@
 // status; the file is closed explicitly so that a failed close is seen.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,11 +32,16 @@ public:
     // Size of the open file, taken from the file itself; -1 for a pipe or
     // a terminal, which has none.
     std::optional<std::int64_t> size() const;
+    // Up to size bytes; 0 also when a read was interrupted by a signal and
+    // the stop test (setstop) says to stop, so that a pipe that sends
+    // nothing cannot hold a stopped run.
     long read(char* buffer, std::size_t size) override;
+    void setstop(std::function<bool()> stop) { stop_ = std::move(stop); }
     bool close();
 
 private:
     int fd_ = -1;
+    std::function<bool()> stop_;
 };
 
 }  // namespace pellacot

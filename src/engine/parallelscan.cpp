@@ -1,16 +1,14 @@
 #include "engine/parallelscan.hpp"
 
+#include "common/readfile.hpp"
+#include "engine/parallelmap.hpp"
 #include "engine/tokenizer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <stop_token>
 
 namespace pellacot {
 
@@ -25,13 +23,19 @@ struct Part {
     std::int64_t limit;  // where a scan of the file ends: the block boundary at or past its size
 };
 
-// What a worker found in a part: the tokens that passed, as read, back to back.
+// What a worker found in a part: the tokens that passed, lower-cased, back
+// to back; one with capitals is followed by its bytes as read, which only a
+// long address excluded is written as.
 struct PartResult {
-    std::string tokens;
-    std::vector<std::size_t> ends;  // where each token ends in `tokens`
-    std::int64_t bytesread = 0;     // of the part itself
+    Part part{};
+    std::string text;
+    struct Found {
+        std::size_t length;
+        bool capitals;
+    };
+    std::vector<Found> found;
+    std::int64_t bytesread = 0;  // of the part itself
     ScanEnd end = ScanEnd::endoffile;
-    bool ready = false;
 };
 
 // The file a worker reads, opened once for all its parts of that file.
@@ -41,9 +45,7 @@ public:
     bool use(const std::string& path, std::size_t file) {
         if (fd_ >= 0 && file == file_) return true;
         closefile();
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) closefile();
+        fd_ = ReadFile(path).release();
         file_ = file;
         return fd_ >= 0;
     }
@@ -64,82 +66,51 @@ private:
     std::size_t file_ = 0;
 };
 
-class ParallelScan {
+// The parts a file is cut into, in the order they are handed out.
+std::vector<Part> cutparts(const std::vector<ScanFile>& files, std::size_t partsize) {
+    std::vector<Part> parts;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::int64_t blocks = std::max<std::int64_t>(1, (files[f].size + blocksize - 1) / blocksize);
+        const std::int64_t limit = blocks * blocksize;
+        for (std::int64_t begin = 0; begin < limit; begin += static_cast<std::int64_t>(partsize))
+            parts.push_back({f, begin, std::min(limit, begin + static_cast<std::int64_t>(partsize)), limit});
+    }
+    return parts;
+}
+
+// Scans parts on one thread, with its reader and buffer kept between parts.
+class PartScanner {
 public:
-    ParallelScan(const std::vector<ScanFile>& files, std::size_t partsize) : files_(files) {
-        partsize = std::max<std::size_t>(scanblocksize, partsize - partsize % scanblocksize);
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            const std::int64_t blocks =
-                std::max<std::int64_t>(1, (files[f].size + blocksize - 1) / blocksize);
-            const std::int64_t limit = blocks * blocksize;
-            for (std::int64_t begin = 0; begin < limit; begin += static_cast<std::int64_t>(partsize))
-                parts_.push_back(
-                    {f, begin, std::min(limit, begin + static_cast<std::int64_t>(partsize)), limit});
-        }
-        results_.resize(parts_.size());
-        readsize_ = std::min<std::size_t>(partsize, largereadsize);
-    }
+    PartScanner(const std::vector<ScanFile>& files, std::size_t readsize, std::stop_token stop)
+        : files_(files), buffer_(readsize), stop_(std::move(stop)) {}
+    PartScanner(const PartScanner&) = delete;
+    PartScanner& operator=(const PartScanner&) = delete;
 
-    ParallelScanEnd run(unsigned threads, ScanSink& sink,
-                        const std::function<void(std::size_t)>& filestarted) {
-        window_ = 2 * static_cast<std::size_t>(threads);
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { work(); });
-        const ParallelScanEnd end = consume(sink, filestarted);
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cancel_.store(true, std::memory_order_relaxed);
-        changed_.notify_all();
-        for (auto& worker : workers) worker.join();
-        return end;
-    }
-
-private:
-    void work() {
-        PartReader reader;
-        std::vector<char> buffer(readsize_);
-        for (;;) {
-            const std::size_t k = next_.fetch_add(1);
-            if (k >= parts_.size()) return;
-            {
-                // Stay at most a window of parts ahead of the hand-out, so
-                // memory stays bounded whatever the size of the files.
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stopping_ || k < consumed_ + window_; });
-                if (stopping_) return;
-            }
-            PartResult result = scanpart(parts_[k], reader, buffer);
-            {
-                const std::lock_guard lock(mutex_);
-                results_[k] = std::move(result);
-                results_[k].ready = true;
-            }
-            changed_.notify_all();
-        }
-    }
-
-    PartResult scanpart(const Part& part, PartReader& reader, std::vector<char>& buffer) {
+    PartResult operator()(const Part& part) {
         PartResult result;
-        if (!reader.use(files_[part.file].path, part.file)) {
+        result.part = part;
+        if (!reader_.use(files_[part.file].path, part.file)) {
             result.end = ScanEnd::readfailed;
             return result;
         }
         Tokenizer tokenizer;
-        const auto onopen = [this] { return !cancel_.load(std::memory_order_relaxed); };
-        const auto ontoken = [&result](std::string_view token, std::string_view) {
-            result.tokens.append(token);
-            result.ends.push_back(result.tokens.size());
+        const auto nostop = [] { return true; };
+        const auto ontoken = [&result](std::string_view token, std::string_view lower) {
+            const bool capitals = token != lower;
+            result.text.append(lower);
+            if (capitals) result.text.append(token);
+            result.found.push_back({lower.size(), capitals});
             return true;
         };
         std::int64_t at = part.begin;
         bool endoffile = false;
         while (at < part.end) {
-            const long n = reader.read(buffer.data(),
-                                       static_cast<std::size_t>(std::min<std::int64_t>(
-                                           static_cast<std::int64_t>(buffer.size()), part.end - at)),
-                                       at);
+            // A stopped map hands out nothing more: the part is dropped.
+            if (stop_.stop_requested()) {
+                result.end = ScanEnd::cancelled;
+                return result;
+            }
+            const long n = read(at, part.end);
             if (n < 0) {
                 result.end = ScanEnd::readfailed;
                 return result;
@@ -148,84 +119,83 @@ private:
                 endoffile = true;
                 break;
             }
-            if (tokenizer.feed(buffer.data(), buffer.data() + n, onopen, ontoken) == Tokenizer::Stop::open) {
-                result.end = ScanEnd::cancelled;
-                return result;
-            }
+            tokenizer.feed(buffer_.data(), buffer_.data() + n, nostop, ontoken);
             at += n;
             result.bytesread += n;
         }
         // A token still open at the part's end is this part's: read on until
         // it closes, or a '<' (the next part's token) or the end drops it.
         while (!endoffile && tokenizer.intoken() && at < part.limit) {
-            const long n = reader.read(buffer.data(),
-                                       static_cast<std::size_t>(std::min<std::int64_t>(
-                                           static_cast<std::int64_t>(buffer.size()), part.limit - at)),
-                                       at);
-            if (n <= 0 || tokenizer.finish(buffer.data(), buffer.data() + n, ontoken)) break;
+            const long n = read(at, part.limit);
+            if (n <= 0 || tokenizer.finish(buffer_.data(), buffer_.data() + n, ontoken)) break;
             at += n;
         }
         return result;
     }
 
-    ParallelScanEnd consume(ScanSink& sink, const std::function<void(std::size_t)>& filestarted) {
-        std::int64_t filestart = 0;
-        std::size_t file = SIZE_MAX;
-        std::string lower;
-        for (std::size_t k = 0; k < parts_.size(); ++k) {
-            const Part& part = parts_[k];
-            if (part.file != file) {
-                if (file != SIZE_MAX) filestart += files_[file].size;
-                file = part.file;
-                filestarted(file);
-            }
-            PartResult result;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return results_[k].ready; });
-                result = std::move(results_[k]);
-                results_[k] = PartResult{};
-                consumed_ = k + 1;
-            }
-            changed_.notify_all();
-
-            std::size_t start = 0;
-            for (const std::size_t end : result.ends) {
-                const std::string_view token(result.tokens.data() + start, end - start);
-                start = end;
-                lower.resize(token.size());
-                std::transform(token.begin(), token.end(), lower.begin(), [](char c) {
-                    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-                });
-                if (!sink.address(token, lower)) return {ScanEnd::stopped, file};
-            }
-            if (result.end == ScanEnd::readfailed) return {ScanEnd::readfailed, file};
-            sink.progress(filestart + part.begin + result.bytesread);
-            sink.pump();
-            if (sink.cancelled()) return {ScanEnd::cancelled, file};
-        }
-        return {ScanEnd::endoffile, file == SIZE_MAX ? 0 : file};
+private:
+    long read(std::int64_t at, std::int64_t until) {
+        const auto size = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), until - at));
+        return reader_.read(buffer_.data(), size, at);
     }
 
     const std::vector<ScanFile>& files_;
-    std::vector<Part> parts_;
-    std::vector<PartResult> results_;
-    std::size_t readsize_ = largereadsize;
-    std::size_t window_ = 2;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> cancel_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t consumed_ = 0;
-    bool stopping_ = false;
+    PartReader reader_;
+    std::vector<char> buffer_;
+    std::stop_token stop_;
 };
 
 }  // namespace
 
 ParallelScanEnd scanparallel(const std::vector<ScanFile>& files, unsigned threads, ScanSink& sink,
                              const std::function<void(std::size_t)>& filestarted, std::size_t partsize) {
-    ParallelScan scan(files, partsize);
-    return scan.run(std::max(1u, threads), sink, filestarted);
+    threads = std::max(1u, threads);
+    partsize = std::max<std::size_t>(scanblocksize, partsize - partsize % scanblocksize);
+    const std::vector<Part> parts = cutparts(files, partsize);
+    const std::size_t readsize = std::min<std::size_t>(partsize, largereadsize);
+
+    // Each worker stays at most two parts ahead of the hand-out, so memory
+    // stays bounded whatever the size of the files.
+    ParallelMapLimits<Part, PartResult> limits;
+    limits.workers = threads;
+    limits.items = 2 * static_cast<std::size_t>(threads) + 1;
+    std::size_t produced = 0;
+    const auto produce = [&]() -> std::optional<Part> {
+        if (produced == parts.size()) return std::nullopt;
+        return parts[produced++];
+    };
+    const auto makescanner = [&files, readsize](std::stop_token stop) {
+        return PartScanner(files, readsize, std::move(stop));
+    };
+    ParallelMap<Part, PartResult> map(limits, produce, makescanner);
+
+    std::int64_t filestart = 0;
+    std::size_t file = SIZE_MAX;
+    while (const std::optional<PartResult> result = map.next()) {
+        const Part& part = result->part;
+        if (part.file != file) {
+            if (file != SIZE_MAX) filestart += files[file].size;
+            file = part.file;
+            filestarted(file);
+        }
+        std::size_t at = 0;
+        for (const PartResult::Found& found : result->found) {
+            const std::string_view lower(result->text.data() + at, found.length);
+            at += found.length;
+            std::string_view written = lower;
+            if (found.capitals) {
+                written = std::string_view(result->text.data() + at, found.length);
+                at += found.length;
+            }
+            if (!sink.address(written, lower)) return {ScanEnd::stopped, file};
+        }
+        if (result->end == ScanEnd::readfailed) return {ScanEnd::readfailed, file};
+        sink.progress(filestart + part.begin + result->bytesread);
+        sink.pump();
+        if (sink.cancelled()) return {ScanEnd::cancelled, file};
+    }
+    return {ScanEnd::endoffile, file == SIZE_MAX ? 0 : file};
 }
 
 }  // namespace pellacot

@@ -43,12 +43,6 @@ bool isaddressshape(std::string_view s) {
     return firstdot + 1 < s.size();
 }
 
-bool isaddress(std::string_view s) {
-    for (const char c : s)
-        if (scanbytes::classof(c) != scanbytes::addressbyte) return false;
-    return isaddressshape(s);
-}
-
 ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink, std::size_t readsize) {
     // Whatever the size of a read, the bytes are handed out in blocks of
     // scanblocksize, so that where a scan ends, and when it pumps and reports

@@ -44,7 +44,4 @@ inline constexpr std::size_t largereadsize = 256 * scanblocksize;
 ScanEnd scanmailbox(BlockReader& reader, std::int64_t filesize, ScanSink& sink,
                     std::size_t readsize = scanblocksize);
 
-// The address test on a lower-cased token.
-bool isaddress(std::string_view s);
-
 }  // namespace pellacot

@@ -1,6 +1,8 @@
 #include "mail/bytefile.hpp"
 
-#include <fcntl.h>
+#include "common/readfile.hpp"
+
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -9,27 +11,37 @@
 
 namespace pellacot::mail {
 
+namespace {
+
+// Milliseconds a stream is waited for before the stop test comes again.
+constexpr int stopwait = 100;
+// Bytes a window reads after a jump away from what it holds.
+constexpr std::size_t jumpwindow = 4 << 10;
+
+}  // namespace
+
 FileBytes::~FileBytes() { ::close(fd_); }
 
 std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return nullptr;
-    }
     // A pipe or a device might never end and cannot be read at offsets.
-    if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
+    ReadFile file(path);
+    if (!file.isopen()) {
+        why = file.error();
+        return nullptr;
+    }
+    const std::int64_t size = file.size();
+    return std::unique_ptr<FileBytes>(new FileBytes(file.release(), size, path));
+}
+
+std::unique_ptr<FileBytes> FileBytes::adopt(int fd, const std::string& name, std::string& why) {
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        why = known ? "not a regular file" : std::strerror(errno);
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<FileBytes>(new FileBytes(fd, static_cast<std::int64_t>(st.st_size), path));
+    return std::unique_ptr<FileBytes>(new FileBytes(fd, static_cast<std::int64_t>(st.st_size), name));
 }
 
 std::int64_t FileBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
@@ -45,6 +57,66 @@ std::int64_t FileBytes::readat(std::int64_t offset, char* buffer, std::size_t n)
         done += static_cast<std::size_t>(got);
     }
     return static_cast<std::int64_t>(done);
+}
+
+StreamBytes::StreamBytes(int fd, std::string name, std::function<bool()> stop)
+    : fd_(fd), name_(std::move(name)), stop_(std::move(stop)) {}
+
+StreamBytes::~StreamBytes() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+// One read of the descriptor: the count, 0 at the end, -1 on a failure or a stop.
+long StreamBytes::readsome(char* buffer, std::size_t n) {
+    for (;;) {
+        if (stop_ && stop_()) {
+            stopped_ = true;
+            error_ = "the reading of " + name_ + " was stopped";
+            return -1;
+        }
+        // The bytes are awaited in short waits: a signal meant to stop the
+        // run may reach another thread of the process and leave a read here
+        // blocked for good.
+        if (stop_) {
+            pollfd ready{fd_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, stopwait);
+            if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+        }
+        const ssize_t got = ::read(fd_, buffer, n);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno == EINTR) continue;  // a signal: the stop test comes first
+        error_ = "cannot read " + name_ + ": " + std::strerror(errno);
+        return -1;
+    }
+}
+
+bool StreamBytes::peek(std::size_t n, const std::function<bool(std::string_view)>& ready) {
+    char buffer[4096];
+    while (head_.size() < n && !(ready && ready(head_))) {
+        const long got = readsome(buffer, std::min(sizeof buffer, n - head_.size()));
+        if (got < 0) return false;
+        if (got == 0) break;
+        head_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+std::int64_t StreamBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
+    if (offset != position_) {
+        error_ = "cannot read " + name_ + " out of order";
+        return -1;
+    }
+    if (n == 0) return 0;
+    if (headused_ < head_.size()) {
+        const std::size_t count = std::min(n, head_.size() - headused_);
+        std::memcpy(buffer, head_.data() + headused_, count);
+        headused_ += count;
+        position_ += static_cast<std::int64_t>(count);
+        return static_cast<std::int64_t>(count);
+    }
+    const long got = readsome(buffer, n);
+    if (got > 0) position_ += got;
+    return got;
 }
 
 std::int64_t MemoryBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
@@ -65,7 +137,11 @@ const char* Window::view(std::int64_t offset, std::size_t n) {
     if (offset >= start_ &&
         offset + static_cast<std::int64_t>(n) <= start_ + static_cast<std::int64_t>(length_))
         return buffer_.data() + (offset - start_);
-    const std::size_t want = std::max(n, capacity_);
+    // Far ahead reading pays when the reads go on where the last ended; a
+    // reader that jumps about (a damaged or crafted file's chains) gets a
+    // short window, or each jump would cost a whole one.
+    const bool onward = offset >= start_ && offset <= start_ + static_cast<std::int64_t>(length_);
+    const std::size_t want = std::max(n, onward ? capacity_ : std::min(capacity_, jumpwindow));
     if (buffer_.size() < want) buffer_.resize(want);
     const std::int64_t got = file_.readat(offset, buffer_.data(), want);
     if (got < 0) {

@@ -1,9 +1,11 @@
 #pragma once
-// Random access to the bytes of a mailbox, from a file or from memory, with
-// every read's status checked. The readers never hold a whole file: they
-// read windows of it, so memory stays flat however large the file is.
+// Access to the bytes of a mailbox, from a file or from memory at any
+// offset, or from a stream (a pipe) in order, with every read's status
+// checked. The readers never hold a whole file: they read windows of it, so
+// memory stays flat however large the file is.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,17 +16,21 @@ namespace pellacot::mail {
 class ByteFile {
 public:
     virtual ~ByteFile() = default;
-    // The size taken when the file was opened.
+    // The size taken when the file was opened; -1 for a stream.
     virtual std::int64_t size() const = 0;
     // Up to n bytes at offset into buffer: the count read (short only at the
-    // end of the file), or -1 when the medium fails (error() says why).
+    // end of the file; a stream may deliver less at any time, and 0 only at
+    // its end), or -1 when the medium fails or the reading was stopped
+    // (error() says why, stopped() whether it was stopped).
     virtual std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) = 0;
     // All the bytes when they are in memory already, else nullptr.
     virtual const char* direct() const { return nullptr; }
     const std::string& error() const { return error_; }
+    bool stopped() const { return stopped_; }
 
 protected:
     std::string error_;
+    bool stopped_ = false;
 };
 
 // A file opened for reading; the path names it in error texts.
@@ -36,6 +42,9 @@ public:
 
     // The open file, or nothing with the reason in why.
     static std::unique_ptr<FileBytes> open(const std::string& path, std::string& why);
+    // A regular file open at fd, which the reader takes over and closes;
+    // name stands for it in error texts.
+    static std::unique_ptr<FileBytes> adopt(int fd, const std::string& name, std::string& why);
 
     std::int64_t size() const override { return size_; }
     std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) override;
@@ -45,6 +54,39 @@ private:
     int fd_;
     std::int64_t size_;
     std::string path_;
+};
+
+// The bytes of a descriptor that can be read only once, in order (a pipe, a
+// terminal): readat takes the offset where the last read ended. The first
+// bytes can be looked at before the reading starts. stop is polled before
+// every read and whenever one was interrupted by a signal, so that a stop
+// is seen even while no byte comes.
+class StreamBytes : public ByteFile {
+public:
+    // fd is taken over and closed.
+    StreamBytes(int fd, std::string name, std::function<bool()> stop);
+    StreamBytes(const StreamBytes&) = delete;
+    StreamBytes& operator=(const StreamBytes&) = delete;
+    ~StreamBytes() override;
+
+    // Reads until at least n bytes have come, or the end, or ready says the
+    // bytes so far are enough; they are kept to be read again. False when
+    // the reading failed or was stopped.
+    bool peek(std::size_t n, const std::function<bool(std::string_view)>& ready);
+    std::string_view peeked() const { return head_; }
+
+    std::int64_t size() const override { return -1; }
+    std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) override;
+
+private:
+    long readsome(char* buffer, std::size_t n);
+
+    int fd_;
+    std::string name_;
+    std::function<bool()> stop_;
+    std::string head_;           // bytes read ahead by peek, delivered first
+    std::size_t headused_ = 0;   // of them delivered
+    std::int64_t position_ = 0;  // offset of the next byte to deliver
 };
 
 // Bytes the caller keeps alive for as long as the reader lives.

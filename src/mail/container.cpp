@@ -1,9 +1,10 @@
 #include "mail/container.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
+#include "common/paths.hpp"
+#include "common/readfile.hpp"
+#include "mail/mailfolder.hpp"
+
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -29,34 +30,87 @@ bool startswithfield(std::string_view text) {
     return i < text.size() && text[i] == ':';
 }
 
-bool isdirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Apple Mail's .emlx: the length of the message in decimal, blanks, the line
+// end, then the message (which opens with a header field).
+bool startswithlength(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == 0 || i == 12) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i >= text.size() || text[i] != '\n') return false;
+    return startswithfield(text.substr(i + 1));
 }
+
+constexpr std::string_view pstmagic = "!BDN";
+constexpr std::string_view compoundmagic{"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8};
 
 // The first bytes of a regular file, or nothing when it cannot be read.
 bool readhead(const std::string& path, std::string& head, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return false;
-    }
+    ReadFile file(path);
     head.resize(256);
-    ssize_t got;
-    do {
-        got = ::read(fd, head.data(), head.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) why = std::strerror(errno);
-    ::close(fd);
-    if (got < 0) return false;
+    const long got = file.isopen() ? file.read(head.data(), head.size()) : -1;
+    if (got < 0) {
+        why = file.error();
+        return false;
+    }
     head.resize(static_cast<std::size_t>(got));
     return true;
+}
+
+// Any one message file or Maildir makes a folder of message files, as deep
+// as the reader goes; the reader skips the other files.
+bool holdsmail(const std::string& path, const FolderContents& contents, VisitedFolders& visited, int depth) {
+    for (const FolderContents::File& f : contents.files) {
+        if (f.name.front() == '.') continue;
+        std::string head, why;
+        if (!readhead(joinpath(path, f.name), head, why)) continue;
+        switch (detectbytes(head)) {
+            case ContainerKind::eml:
+            case ContainerKind::emlx:
+            case ContainerKind::mbox:
+            case ContainerKind::dbx:
+            case ContainerKind::pst:
+            case ContainerKind::msg:
+                return true;
+            default:
+                break;
+        }
+    }
+    if (depth >= maxfolderdepth) return false;
+    for (const FolderContents::Folder& sub : contents.folders) {
+        if (sub.link || sub.name.front() == '.') continue;
+        const std::string folder = joinpath(path, sub.name);
+        if (!visited.enter(folder)) continue;
+        if (ismaildir(folder)) return true;
+        FolderContents inner;
+        std::string why;
+        if (readfolder(folder, inner, why) && holdsmail(folder, inner, visited, depth + 1)) return true;
+    }
+    return false;
+}
+
+// A Thunderbird mail folder anywhere the reader goes: an mbox file with its
+// .msf index beside it, or the .sbd folder that holds a folder's subfolders.
+bool holdsmozillafolders(const std::string& path, const FolderContents& contents, VisitedFolders& visited,
+                         int depth) {
+    for (const FolderContents::File& f : contents.files)
+        if (f.name.front() != '.' && f.name.size() > 4 && f.name.ends_with(".msf") &&
+            findfile(contents, std::string_view(f.name).substr(0, f.name.size() - 4)))
+            return true;
+    for (const FolderContents::Folder& sub : contents.folders)
+        if (!sub.link && sub.name.size() > 4 && sub.name.ends_with(".sbd")) return true;
+    if (depth >= maxfolderdepth) return false;
+    for (const FolderContents::Folder& sub : contents.folders) {
+        if (sub.link || sub.name.front() == '.') continue;
+        const std::string folder = joinpath(path, sub.name);
+        if (!visited.enter(folder)) continue;
+        FolderContents inner;
+        std::string why;
+        if (readfolder(folder, inner, why) && holdsmozillafolders(folder, inner, visited, depth + 1))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -69,7 +123,10 @@ ContainerKind detectbytes(std::string_view head) {
         return ContainerKind::unknown;
     }
     if (head.substr(0, 5) == "From ") return ContainerKind::mbox;
+    if (head.substr(0, pstmagic.size()) == pstmagic) return ContainerKind::pst;
+    if (head.substr(0, compoundmagic.size()) == compoundmagic) return ContainerKind::msg;
     if (startswithfield(head.substr(0, 1000))) return ContainerKind::eml;
+    if (startswithlength(head.substr(0, 1000))) return ContainerKind::emlx;
     return ContainerKind::unknown;
 }
 
@@ -83,8 +140,18 @@ std::string_view kindname(ContainerKind kind) {
             return "mbox file";
         case ContainerKind::eml:
             return "message file";
+        case ContainerKind::emlx:
+            return "Apple Mail message";
+        case ContainerKind::pst:
+            return "Outlook data file";
+        case ContainerKind::msg:
+            return "Outlook message";
         case ContainerKind::maildir:
             return "Maildir folder";
+        case ContainerKind::oestore:
+            return "Outlook Express store";
+        case ContainerKind::profile:
+            return "Thunderbird mail folder";
         case ContainerKind::emlfolder:
             return "folder of message files";
         case ContainerKind::empty:
@@ -103,8 +170,10 @@ std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
                " is a .dbx folder list: it names the mail folders but holds no messages. "
                "Choose the .dbx file of a mail folder instead.";
     return path +
-           " is not a mailbox that contacts mode reads. It reads .dbx mail folders, mbox files, "
-           "single messages (.eml), Maildir folders and folders of .eml files.";
+           " is not a mailbox that contacts mode reads. It reads .dbx mail folders and whole Outlook "
+           "Express stores, Outlook data files (.pst, .ost) and messages (.msg), mbox files and "
+           "Thunderbird profiles, single messages (.eml, Apple Mail's .emlx), Maildir folders and "
+           "folders of message files.";
 }
 
 Detection detectcontainer(const std::string& path) {
@@ -116,33 +185,35 @@ Detection detectcontainer(const std::string& path) {
         return d;
     }
     if (S_ISDIR(st.st_mode)) {
-        if (isdirectory(path + "/cur") || isdirectory(path + "/new")) {
+        if (ismaildir(path)) {
             d.kind = ContainerKind::maildir;
             return d;
         }
-        // Any one message file makes a folder of them; the reader skips the
-        // other files.
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (entry->d_name[0] == '.') continue;
-                std::string head, why;
-                if (!readhead(path + "/" + entry->d_name, head, why)) continue;
-                const ContainerKind k = detectbytes(head);
-                if (k == ContainerKind::eml || k == ContainerKind::mbox || k == ContainerKind::dbx) {
-                    d.kind = ContainerKind::emlfolder;
-                    break;
-                }
-            }
-            ::closedir(dir);
-        } else {
+        FolderContents contents;
+        std::string why;
+        if (!readfolder(path, contents, why)) {
             d.kind = ContainerKind::unreadable;
-            d.error = "cannot open " + path + ": " + std::strerror(errno);
+            d.error = "cannot open " + path + ": " + why;
             return d;
         }
+        if (findfile(contents, oefolderlist)) {
+            d.kind = ContainerKind::oestore;
+            return d;
+        }
+        VisitedFolders visited;
+        visited.enter(path);
+        if (holdsmozillafolders(path, contents, visited, 0)) {
+            d.kind = ContainerKind::profile;
+            return d;
+        }
+        VisitedFolders again;
+        again.enter(path);
+        if (holdsmail(path, contents, again, 0)) d.kind = ContainerKind::emlfolder;
         if (d.kind != ContainerKind::emlfolder)
             d.error = path +
                       " holds no messages that contacts mode reads: it is neither a Maildir folder (with "
-                      "cur/ and new/) nor a folder of .eml files.";
+                      "cur/ and new/), an Outlook Express store, a Thunderbird profile nor a folder of "
+                      "message files.";
         return d;
     }
     std::string head, why;

@@ -1,9 +1,12 @@
 #include "mail/dbxsource.hpp"
 
+#include "common/charsets.hpp"
+#include "mail/container.hpp"
 #include "mail/headerfields.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace pellacot::mail {
 
@@ -45,10 +48,35 @@ constexpr std::uint32_t infomaxlength = 1u << 20;
 
 constexpr std::size_t scanwindow = 1 << 20;
 
+// The file info after the header names the folder (as it was first named:
+// Folders.dbx has the name the user gave it since) at this offset.
+constexpr std::int64_t fileinfoat = fileheadersize;
+constexpr std::size_t fileinfolengthat = 0x1C;
+constexpr std::size_t foldernameat = 0x105;
+constexpr std::size_t foldernamemost = 0x100;
+
+// Two messages are the same when their headers begin alike this far: the
+// Received and Message-ID fields tell any two messages apart well before.
+// Only the header counts, which a reading for headers only holds as well.
+constexpr std::size_t samebytes = 2048;
+
 std::uint32_t word(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
            (std::uint32_t(b[3]) << 24);
+}
+
+// Whether a block head's marks are those of a message block (0x200 and the
+// bytes used) or of a deleted message's block.
+bool isblock(std::uint32_t body, std::uint32_t used, bool& freeform) {
+    freeform = body == freebodylength && used == freeusedword;
+    return freeform || (body == blockdata && used <= blockdata);
+}
+
+std::uint64_t sameness(std::string_view text) {
+    std::size_t resume = 0;
+    const std::size_t header = std::min(findheaderend(text, resume), text.size());
+    return std::hash<std::string_view>{}(text.substr(0, std::min(header, samebytes)));
 }
 
 }  // namespace
@@ -59,25 +87,24 @@ DbxSource::DbxSource(std::unique_ptr<ByteFile> file, const SourceOptions& option
       name_(std::move(name)),
       size_(file_->size()),
       blocks_(*file_, scanwindow),
-      meta_(*file_, 1 << 16) {
+      meta_(*file_, 1 << 16),
+      claimed_(static_cast<std::uint64_t>(std::max<std::int64_t>(size_, 0)) / 4 + 1) {
     total_ = size_;
-    lastused_ = used_.end();
 }
 
 Pulled DbxSource::failure() {
-    Pulled p;
-    p.kind = Pulled::Kind::failure;
-    p.error = failure_.empty() ? file_->error() : failure_;
-    if (p.error.empty()) p.error = "cannot read " + name_;
     phase_ = Phase::done;
-    return p;
+    std::string error = failure_.empty() ? file_->error() : failure_;
+    return Pulled::failure(error.empty() ? "cannot read " + name_ : std::move(error));
 }
 
 Pulled DbxSource::message(bool recovered, bool damaged) {
     setconsumed(progress_);
+    if (damaged) ++damaged_;
     Pulled p;
     p.kind = Pulled::Kind::message;
-    p.text = text_;
+    p.text = message_.text;
+    p.folder = folder_;
     p.recovered = recovered;
     p.damaged = damaged;
     return p;
@@ -99,6 +126,15 @@ void DbxSource::start() {
     }
     const std::uint32_t count = word(h + countat);
     const std::uint32_t root = word(h + rootat);
+    const std::uint32_t infolength = word(h + fileinfolengthat);
+    if (infolength > foldernameat) {
+        const std::size_t most = std::min<std::size_t>(infolength - foldernameat, foldernamemost);
+        if (const char* n = meta_.view(fileinfoat + foldernameat, most)) {
+            const std::string_view name(n, strnlen(n, most));
+            // Written in the Windows code page of its machine.
+            folder_ = repairutf8(name);
+        }
+    }
     phase_ = Phase::tree;
     enter(root, count);
 }
@@ -107,7 +143,7 @@ void DbxSource::countlost(std::uint32_t claimed) {
     // The count of values under a node comes from the damaged file too: take
     // it only when as many messages could fit.
     const std::int64_t plausible = size_ / blocksize;
-    damaged_ += (claimed > 0 && static_cast<std::int64_t>(claimed) <= plausible) ? claimed : 1;
+    lost_ += (claimed > 0 && static_cast<std::int64_t>(claimed) <= plausible) ? claimed : 1;
 }
 
 void DbxSource::enter(std::uint32_t node, std::uint32_t claimed) {
@@ -115,7 +151,7 @@ void DbxSource::enter(std::uint32_t node, std::uint32_t claimed) {
         if (claimed > 0) countlost(claimed);
         return;
     }
-    if (stack_.size() >= maxdepth || !seennodes_.insert(node).second) {
+    if (stack_.size() >= maxdepth) {
         countlost(claimed);
         return;
     }
@@ -127,6 +163,8 @@ void DbxSource::enter(std::uint32_t node, std::uint32_t claimed) {
     const int count = static_cast<unsigned char>(p[17]);
     const std::size_t length = nodehead + nodeentry * static_cast<std::size_t>(count);
     p = meta_.view(node, length);
+    // A node read before (a loop in the tree) or lying across another object
+    // claims nothing.
     if (p == nullptr || !claim(node, static_cast<std::int64_t>(length))) {
         countlost(claimed);
         return;
@@ -179,18 +217,8 @@ bool DbxSource::readinfo(std::uint32_t offset, std::uint32_t& firstblock) {
     return true;
 }
 
-bool DbxSource::collect(const char* data, std::size_t n) {
-    if (!collecting_) return false;
-    text_.append(data, n);
-    if (options_.headersonly && endatheader(text_, resume_, maxheaderbytes, cut_)) collecting_ = false;
-    return true;
-}
-
 DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
-    text_.clear();
-    collecting_ = true;
-    cut_ = false;
-    resume_ = 0;
+    message_.begin();
     std::uint32_t at = first;
     for (;;) {
         const char* p = blocks_.view(at, blockhead);
@@ -202,7 +230,7 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
         if (!claim(at, std::min<std::int64_t>(blocksize, size_ - at))) return Chain::broken;
         p = blocks_.view(std::int64_t(at) + blockhead, used);
         if (p == nullptr) return blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
-        collect(p, used);
+        message_.add(std::string_view(p, used), options_);
         progress_ += blocksize;
         if (next == 0) return Chain::complete;
         at = next;
@@ -210,129 +238,132 @@ DbxSource::Chain DbxSource::readchain(std::uint32_t first) {
 }
 
 bool DbxSource::claim(std::int64_t offset, std::int64_t length) {
-    const std::int64_t end = offset + length;
-    // The common case: the next block of a contiguous run.
-    if (lastused_ != used_.end() && lastused_->second == offset) {
-        const auto after = std::next(lastused_);
-        if (after != used_.end() && after->first < end) return false;
-        lastused_->second = end;
-        if (after != used_.end() && after->first == end) {
-            lastused_->second = after->second;
-            used_.erase(after);
-        }
-        return true;
-    }
-    auto after = used_.upper_bound(offset);
-    if (after != used_.end() && after->first < end) return false;
-    if (after != used_.begin()) {
-        const auto before = std::prev(after);
-        if (before->second > offset) return false;
-        if (before->second == offset) {
-            before->second = end;
-            if (after != used_.end() && after->first == end) {
-                before->second = after->second;
-                used_.erase(after);
-            }
-            lastused_ = before;
-            return true;
-        }
-    }
-    auto inserted = used_.emplace_hint(after, offset, end);
-    if (after != used_.end() && after->first == end) {
-        inserted->second = after->second;
-        used_.erase(after);
-    }
-    lastused_ = inserted;
+    // The words wholly inside the range: objects of a real file lie on word
+    // boundaries, and of two that share a word's bytes each keeps the words
+    // it fills, so that every range claimed is at most three bytes larger
+    // than its words and no byte is in two ranges.
+    const auto first = static_cast<std::uint64_t>((offset + 3) / 4);
+    const auto last = static_cast<std::uint64_t>((offset + length) / 4);
+    if (first >= last) return true;
+    if (claimed_.any(first, last)) return false;
+    claimed_.setrange(first, last);
     return true;
 }
 
-void DbxSource::scanfree() {
-    // Every stretch of the file that no tree entry accounted for.
-    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
-    std::int64_t at = std::min(size_, fileheadersize);
-    for (const auto& [start, end] : used_) {
-        if (end <= at) continue;
-        if (start > at) gaps.emplace_back(at, std::min(start, size_));
-        at = std::max(at, end);
-    }
-    if (at < size_) gaps.emplace_back(at, size_);
-
-    for (const auto& [gapstart, gapend] : gaps) {
-        std::int64_t o = (gapstart + 3) & ~std::int64_t(3);
-        while (o + std::int64_t(blockhead) <= gapend) {
-            const std::size_t m = static_cast<std::size_t>(std::min<std::int64_t>(scanwindow, gapend - o));
-            const char* p = blocks_.view(o, m);
-            if (p == nullptr) {
-                if (blocks_.status() == Window::Status::failed) phase_ = Phase::done;
-                return;
-            }
-            std::size_t i = 0;
-            for (; i + blockhead <= m; i += 4) {
-                const std::int64_t here = o + static_cast<std::int64_t>(i);
-                if (std::int64_t(word(p + i)) != here) continue;
-                const std::uint32_t body = word(p + i + 4), used = word(p + i + 8), next = word(p + i + 12);
-                const bool normal = body == blockdata && used <= blockdata;
-                const bool freeform = body == freebodylength && used == freeusedword;
-                if (!normal && !freeform) continue;
-                const std::int64_t textend = here + blockhead + (normal ? used : blockdata);
-                if (textend > gapend) continue;
-                if (next != 0 && ((next & 3) != 0 || next < fileheadersize ||
-                                  std::int64_t(next) + std::int64_t(blockhead) > size_))
-                    continue;
-                candidates_.push_back({static_cast<std::uint32_t>(here), next,
-                                       static_cast<std::uint16_t>(normal ? used : blockdata), freeform});
-            }
-            o += static_cast<std::int64_t>(i);
+// Looks for block headers in one stretch of the file that no tree entry
+// accounted for: a header names its own offset and has the marks of a
+// message block or of a deleted message's, and its text lies in the stretch.
+void DbxSource::scangap(std::int64_t gapstart, std::int64_t gapend) {
+    std::int64_t o = (gapstart + 3) & ~std::int64_t(3);
+    while (o + std::int64_t(blockhead) <= gapend) {
+        const std::size_t m = static_cast<std::size_t>(std::min<std::int64_t>(scanwindow, gapend - o));
+        const char* p = blocks_.view(o, m);
+        if (p == nullptr) {
+            if (blocks_.status() == Window::Status::failed) phase_ = Phase::done;
+            return;
         }
-        progress_ += gapend - gapstart;
-        setconsumed(progress_);
-    }
-
-    pointedto_.assign(candidates_.size(), false);
-    visited_.assign(candidates_.size(), false);
-    for (const Candidate& c : candidates_) {
-        if (c.next == 0) continue;
-        const auto it = std::lower_bound(candidates_.begin(), candidates_.end(), c.next,
-                                         [](const Candidate& x, std::uint32_t v) { return x.offset < v; });
-        if (it != candidates_.end() && it->offset == c.next)
-            pointedto_[std::size_t(it - candidates_.begin())] = true;
+        std::size_t i = 0;
+        for (; i + blockhead <= m; i += 4) {
+            const std::uint32_t used = word(p + i + 8);
+            bool freeform = false;
+            if (!isblock(word(p + i + 4), used, freeform)) continue;
+            const std::int64_t here = o + static_cast<std::int64_t>(i);
+            // A block names its own offset; one that names another has been
+            // moved as a whole with the rest of its chain (the program
+            // copies what it keeps when it compacts the file), and its
+            // links are off by as much.
+            const std::uint32_t own = word(p + i), next = word(p + i + 12);
+            if ((own & 3) != 0 || own < fileheadersize) continue;
+            const std::int64_t shift = std::int64_t(own) - here;
+            const std::int64_t textend = here + blockhead + (freeform ? blockdata : used);
+            if (textend > gapend) continue;
+            const std::int64_t nextat = std::int64_t(next) - shift;
+            if (next != 0 &&
+                ((next & 3) != 0 || nextat < fileheadersize || nextat + std::int64_t(blockhead) > size_))
+                continue;
+            candidates_.set(static_cast<std::uint64_t>(here) / 4);
+            if (next != 0) pointedto_.set(static_cast<std::uint64_t>(nextat) / 4);
+        }
+        o += static_cast<std::int64_t>(i);
     }
 }
 
-DbxSource::Chain DbxSource::followcandidates(std::size_t first) {
-    text_.clear();
-    collecting_ = true;
-    cut_ = false;
-    resume_ = 0;
-    std::size_t j = first;
+void DbxSource::scanfree() {
+    const std::uint64_t words = claimed_.size();
+    candidates_ = SparseBits(words);
+    pointedto_ = SparseBits(words);
+    // Every stretch of the file that no tree entry accounted for.
+    std::uint64_t w = static_cast<std::uint64_t>(std::min(size_, fileheadersize) + 3) / 4;
+    while (w < words && phase_ != Phase::done) {
+        w = claimed_.nextclear(w);
+        if (w >= words) break;
+        const std::uint64_t end = claimed_.nextset(w);
+        const std::int64_t gapstart = std::int64_t(w) * 4;
+        const std::int64_t gapend = std::min(size_, std::int64_t(end) * 4);
+        if (gapstart >= gapend) break;
+        scangap(gapstart, gapend);
+        progress_ += gapend - gapstart;
+        setconsumed(progress_);
+        w = end;
+    }
+}
+
+DbxSource::Chain DbxSource::followcandidates(std::uint32_t first) {
+    message_.begin();
+    std::uint32_t at = first;
     Chain result = Chain::complete;
     bool lastfree = false;
-    for (;;) {
-        visited_[j] = true;
-        const Candidate c = candidates_[j];
-        const char* p = blocks_.view(std::int64_t(c.offset) + blockhead, c.length);
+    std::int64_t shift = 0;
+    for (bool head = true;; head = false) {
+        // The heads come in the order of the file, the links go anywhere:
+        // each has a window of its own, so that neither pushes the other's
+        // out. (The tree is read, its window free.)
+        Window& window = head ? blocks_ : meta_;
+        // The file was searched before; what stands there now is read again.
+        const char* p = window.view(at, blockhead);
         if (p == nullptr) {
-            result = blocks_.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+            result = window.status() == Window::Status::failed ? Chain::failed : Chain::broken;
             break;
         }
-        lastfree = c.freeform;
-        if (c.freeform)
-            collect(p + 4, c.length - 4);  // the first word links back, its text is lost
-        else
-            collect(p, c.length);
-        if (c.next == 0) break;
-        const auto it = std::lower_bound(candidates_.begin(), candidates_.end(), c.next,
-                                         [](const Candidate& x, std::uint32_t v) { return x.offset < v; });
-        if (it == candidates_.end() || it->offset != c.next ||
-            visited_[std::size_t(it - candidates_.begin())]) {
+        const std::uint32_t own = word(p), used = word(p + 8), next = word(p + 12);
+        if (head) shift = std::int64_t(own) - at;
+        bool freeform = false;
+        if (std::int64_t(own) != at + shift || !isblock(word(p + 4), used, freeform)) {
             result = Chain::broken;
             break;
         }
-        j = std::size_t(it - candidates_.begin());
+        const std::uint32_t length = freeform ? blockdata : used;
+        // A block overlapping one read already (by the tree, by another
+        // recovered message, or earlier in this chain) is not this chain's.
+        if (!claim(at, std::int64_t(blockhead) + length)) {
+            result = Chain::broken;
+            break;
+        }
+        if (head) chainfree_ = freeform;
+        p = window.view(std::int64_t(at) + blockhead, length);
+        if (p == nullptr) {
+            result = window.status() == Window::Status::failed ? Chain::failed : Chain::broken;
+            break;
+        }
+        lastfree = freeform;
+        if (freeform)  // the first word links back, its text is lost
+            message_.add(std::string_view(p + 4, length - 4), options_);
+        else
+            message_.add(std::string_view(p, length), options_);
+        if (next == 0) break;
+        const std::int64_t nextat = std::int64_t(next) - shift;
+        if ((next & 3) != 0 || nextat < 0 || nextat >= size_ ||
+            !candidates_.test(static_cast<std::uint64_t>(nextat) / 4) ||
+            claimed_.test(static_cast<std::uint64_t>(nextat) / 4)) {
+            result = Chain::broken;
+            break;
+        }
+        at = static_cast<std::uint32_t>(nextat);
     }
+    moved_ = shift != 0;
     // The last block of a deleted message keeps its unused tail of zeros.
-    if (lastfree && collecting_)
-        while (!text_.empty() && text_.back() == '\0') text_.pop_back();
+    if (lastfree && message_.collecting)
+        while (!message_.text.empty() && message_.text.back() == '\0') message_.text.pop_back();
     return result;
 }
 
@@ -363,20 +394,25 @@ Pulled DbxSource::next() {
                     std::uint32_t first = 0;
                     if (!readinfo(e.value, first)) {
                         if (meta_.status() == Window::Status::failed) return failure();
-                        ++damaged_;
+                        ++lost_;
                         continue;
                     }
                     const Chain chain = readchain(first);
                     if (chain == Chain::failed) return failure();
-                    const bool damaged = chain == Chain::broken || cut_;
-                    if (damaged) ++damaged_;
-                    if (text_.empty()) continue;
-                    return message(false, damaged);
+                    if (message_.text.empty()) {
+                        // Nothing of it could be read here; the rest of its
+                        // chain may still be found in the free space.
+                        if (chain == Chain::broken) ++lost_;
+                        continue;
+                    }
+                    delivered_.push_back(sameness(message_.text));
+                    return message(false, chain == Chain::broken || message_.cut);
                 }
                 if (meta_.status() == Window::Status::failed) return failure();
                 continue;
             }
             case Phase::scan:
+                std::sort(delivered_.begin(), delivered_.end());
                 scanfree();
                 if (phase_ == Phase::done) return failure();
                 phase_ = Phase::recover;
@@ -384,19 +420,51 @@ Pulled DbxSource::next() {
             case Phase::recover:
             case Phase::cycles: {
                 const bool cycles = phase_ == Phase::cycles;
-                while (nextcandidate_ < candidates_.size()) {
-                    const std::size_t i = nextcandidate_++;
-                    if (visited_[i] || (!cycles && pointedto_[i])) continue;
-                    const Chain chain = followcandidates(i);
+                for (;;) {
+                    const std::uint64_t w = candidates_.nextset(nextcandidate_);
+                    if (w >= candidates_.size()) break;
+                    nextcandidate_ = w + 1;
+                    if (claimed_.test(w) || (!cycles && pointedto_.test(w))) continue;
+                    const Chain chain = followcandidates(static_cast<std::uint32_t>(w * 4));
                     if (chain == Chain::failed) return failure();
-                    // A chain no head leads into has lost its start.
-                    const bool damaged = cycles || chain == Chain::broken || cut_;
-                    if (damaged) ++damaged_;
-                    if (text_.empty()) continue;
+                    if (message_.text.empty()) continue;
+                    // A moved chain is taken only when it reads as a message
+                    // (its header first): the marks of a block are easily
+                    // met by chance in what else the free space holds.
+                    const bool header =
+                        detectbytes(std::string_view(message_.text).substr(0, 1000)) == ContainerKind::eml;
+                    if (moved_ && !header) continue;
+                    // A copy of a message delivered already (the program
+                    // left the old place of a message it moved) is not
+                    // delivered again. Only a text that begins as a message
+                    // can be such a copy; the rest is remembered by nobody,
+                    // so that a file of crafted blocks costs no memory for
+                    // each of them.
+                    if (header) {
+                        const std::uint64_t same = sameness(message_.text);
+                        if (std::binary_search(delivered_.begin(), delivered_.end(), same) ||
+                            !recovered_.insert(same).second)
+                            continue;
+                    }
+                    // A chain no head leads into has lost its start. A whole
+                    // chain of a message that was not deleted is one the
+                    // tree should have named: while entries were lost, it
+                    // is taken for one of theirs.
+                    bool damaged = cycles || chain == Chain::broken || message_.cut;
+                    if (!damaged && !chainfree_ && lost_ > 0) {
+                        --lost_;
+                        damaged = true;
+                    }
                     return message(true, damaged);
                 }
                 nextcandidate_ = 0;
                 phase_ = cycles ? Phase::done : Phase::cycles;
+                if (phase_ == Phase::done) {
+                    candidates_ = SparseBits();
+                    pointedto_ = SparseBits();
+                    delivered_ = {};
+                    recovered_ = {};
+                }
                 continue;
             }
             case Phase::done:

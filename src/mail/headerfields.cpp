@@ -104,18 +104,4 @@ const std::string& HeaderFields::value() {
     return value_;
 }
 
-bool endatheader(std::string& text, std::size_t& resume, std::size_t limit, bool& cut) {
-    const std::size_t end = findheaderend(text, resume);
-    if (end != std::string::npos && end <= limit) {
-        text.resize(end);
-        return true;
-    }
-    if (end != std::string::npos || text.size() > limit) {
-        text.resize(limit);
-        cut = true;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace pellacot::mail

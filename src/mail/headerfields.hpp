@@ -14,11 +14,6 @@ namespace pellacot::mail {
 // call stopped: pass the same `resume` (0 at first) as the text grows.
 std::size_t findheaderend(std::string_view text, std::size_t& resume);
 
-// For a reader that wants headers only, after each piece of a message is
-// appended to text: once the header is whole, text is cut after it; a header
-// longer than limit is cut at limit and `cut` set. True when the text is done.
-bool endatheader(std::string& text, std::size_t& resume, std::size_t limit, bool& cut);
-
 // Steps through the header fields of a message. Lines end at LF or CR LF.
 // A line that is neither a field nor the continuation of one (an mbox
 // "From " line, garbage) is skipped; the header ends at the first blank line.

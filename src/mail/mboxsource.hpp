@@ -1,8 +1,18 @@
 #pragma once
 // The messages of an mbox file (each after its "From " line), or the one
-// message of a message file, read in windows of the file so that memory
-// stays flat: with SourceOptions::headersonly a message's body is skipped
-// without being kept.
+// message of a message file or of an Apple Mail .emlx file (the length of
+// the message on a line, the message, then a property list with its flags),
+// read from the front to the end in a buffer of a fixed size, so that memory
+// stays flat and a stream (standard input) reads as well as a file: with
+// SourceOptions::headersonly a message's body is skipped without being kept,
+// and no message is held beyond SourceOptions::messagebytes.
+//
+// Line ends: a file whose first line ends in a lone CR (classic Mac OS) has
+// every lone CR read as a line end; CR LF and LF files are read as they are.
+// An mbox whose first message carries Thunderbird's X-Mozilla-Status field
+// is Thunderbird's: its "From " lines are quoted as mboxo quotes them, and a
+// message it marks deleted but has not yet compacted away comes as
+// recovered, as a deleted .emlx message does.
 
 #include "mail/bytefile.hpp"
 #include "mail/source.hpp"
@@ -15,15 +25,23 @@ namespace pellacot::mail {
 
 class MboxSource : public MessageSource {
 public:
-    enum class Layout { mbox, single };
+    enum class Layout { mbox, single, emlx };
     MboxSource(std::unique_ptr<ByteFile> file, const SourceOptions& options, Layout layout);
     Pulled next() override;
 
 private:
     bool refill();
     void keep(std::size_t from, std::size_t to);
+    void finish();
+    Pulled failure();
+    Pulled delivered();
     bool skipline();
     void unquote();
+    void normalize(std::size_t from);
+    Pulled single();
+    Pulled emlx();
+    bool deletedbymozilla();
+    bool deletedbyapplemail(std::int64_t plist);
 
     std::unique_ptr<ByteFile> file_;
     SourceOptions options_;
@@ -37,11 +55,12 @@ private:
     bool done_ = false;
     bool started_ = false;
     bool atlinestart_ = true;
-    std::string text_;
+    MessageText message_;
     std::size_t messagebytes_ = 0;  // of the message so far, kept or not
-    bool collecting_ = true;
-    bool cut_ = false;  // the header was over maxheaderbytes
-    std::size_t resume_ = 0;
+    bool crdecided_ = false;  // whether the file's lines end in lone CRs is known
+    bool crlines_ = false;
+    bool firstmessage_ = true;
+    bool mozilla_ = false;  // Thunderbird's mbox
 };
 
 }  // namespace pellacot::mail

@@ -1,10 +1,14 @@
 #include "mail/messagereader.hpp"
 
+#include "common/charsets.hpp"
 #include "common/strings.hpp"
+#include "mail/addresspieces.hpp"
 #include "mail/addressrule.hpp"
 #include "mail/headerfields.hpp"
-
-#include <gmime/gmime.h>
+#include "mail/messagetexts.hpp"
+#include "mail/mimeparser.hpp"
+#include "mail/plainaddresses.hpp"
+#include "mail/plaindate.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,15 +54,21 @@ bool mightmatter(char c) {
     }
 }
 
-// Texts nested deeper than this are a crafted message, not mail.
-constexpr int maxnesting = 32;
-
 // Mail repeats its address fields (a list's To, one's own address, the
 // regular correspondents): the results of recent values are kept in a
 // direct-mapped cache, so that GMime parses a repeated value only when
-// another value took its slot since. Slots keep their buffers.
+// another value took its slot since. Slots keep their buffers, up to a
+// bound on the bytes of the whole cache.
 constexpr std::size_t cacheslots = 4096;
 constexpr std::size_t cachekeymax = 1024;
+constexpr std::size_t cachebytesmax = 2 << 20;
+
+// A Date field is a few dozen characters, and GMime reads the date from its
+// first words; it would make a token of every word of a long value.
+constexpr std::size_t datemax = 1024;
+
+// Buffers beyond this are given back after the message that needed them.
+constexpr std::size_t keptbytes = 256 << 10;
 
 struct Parsed {
     std::string address;
@@ -69,10 +79,33 @@ struct Parsed {
 struct CacheSlot {
     bool filled = false;
     std::string value;
+    // The charset an 8-bit value was read in (empty: the usual fallbacks).
+    std::string charset;
     std::vector<Parsed> parsed;
 };
 
 bool isspace_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool has8bit(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// The fields the marks come from start with one of these letters.
+bool mightsignal(char c) {
+    switch (c | 0x20) {
+        case 'a':
+        case 'c':
+        case 'l':
+        case 'p':
+        case 'r':
+        case 'x':
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::string_view trimspace(std::string_view s) {
     while (!s.empty() && isspace_(s.front())) s.remove_prefix(1);
@@ -80,41 +113,19 @@ std::string_view trimspace(std::string_view s) {
     return s;
 }
 
-// GMime parses a group within a group by recursion, one level per group: a
-// header of a hundred thousand "a:" would exhaust the stack. Groups do not
-// nest in mail at all; a value opening more than this many at once is left
-// unread.
-constexpr int maxgroupdepth = 256;
+std::size_t heapbytes(const std::string& s) {
+    // Short strings live inside the object.
+    return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+}
 
-// How deep the value's groups nest: colons open a group, semicolons close
-// one, except inside quoted strings, comments and angle brackets (where a
-// route's colon lives).
-int groupdepth(std::string_view value) {
-    int depth = 0, deepest = 0, comment = 0;
-    bool quoted = false, angle = false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\\') {
-            ++i;
-        } else if (quoted) {
-            quoted = c != '"';
-        } else if (comment > 0) {
-            comment += c == '(' ? 1 : c == ')' ? -1 : 0;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(') {
-            comment = 1;
-        } else if (c == '<') {
-            angle = true;
-        } else if (c == '>') {
-            angle = false;
-        } else if (!angle && c == ':') {
-            deepest = std::max(deepest, ++depth);
-        } else if (!angle && c == ';' && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
+std::size_t heapbytes(const std::vector<Parsed>& parsed) {
+    std::size_t bytes = parsed.capacity() * sizeof(Parsed);
+    for (const Parsed& p : parsed) bytes += heapbytes(p.address) + heapbytes(p.written) + heapbytes(p.name);
+    return bytes;
+}
+
+std::size_t heapbytes(const CacheSlot& slot) {
+    return heapbytes(slot.value) + heapbytes(slot.charset) + heapbytes(slot.parsed);
 }
 
 // "john"@example.com is john@example.com: a local part written as quoted
@@ -147,20 +158,49 @@ void initmime() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
+ParserOptionsPtr newparseroptions() { return newparseroptions({}); }
+
+// Text in 8 bits that no encoded word declares is read as the first of the
+// fallback charsets it is valid in: UTF-8 (which 8-bit text in another
+// charset is hardly ever valid in), then the charset the message declares,
+// then Windows-1252, which takes any byte.
+ParserOptionsPtr newparseroptions(const std::string& declared) {
+    initmime();
+    ParserOptionsPtr options(g_mime_parser_options_new());
+    const char* fallback[] = {"UTF-8", declared.empty() ? "windows-1252" : declared.c_str(), "windows-1252",
+                              nullptr};
+    if (declared.empty()) fallback[2] = nullptr;
+    g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
+    g_mime_parser_options_set_address_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
+    g_mime_parser_options_set_rfc2047_compliance_mode(options.get(), GMIME_RFC_COMPLIANCE_LOOSE);
+    return options;
+}
+
+std::size_t MessageAddresses::memoryused() const {
+    std::size_t bytes = addresses.capacity() * sizeof(FoundAddress);
+    for (const FoundAddress& a : addresses)
+        bytes += heapbytes(a.address) + heapbytes(a.written) + heapbytes(a.name);
+    return bytes + heapbytes(marks.returnpath) + heapbytes(marks.listpost) + heapbytes(folder);
+}
+
 std::string_view fieldname(Field field) {
     for (const FieldName& f : addressfields)
         if (f.field == field) return f.name;
-    return "body";
+    switch (field) {
+        case Field::contact:
+            return "contact";
+        case Field::member:
+            return "member";
+        default:
+            return "body";
+    }
 }
 
-std::string tidyname(std::string_view name, std::string_view address) {
-    std::string valid;
-    if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-        gchar* repaired = g_utf8_make_valid(name.data(), static_cast<gssize>(name.size()));
-        valid = repaired;
-        g_free(repaired);
-        name = valid;
-    }
+std::string tidyname(std::string_view written, std::string_view address) {
+    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
+    // them: GMime has read unlabelled 8-bit text so already, so what is left
+    // is Latin text under a wrong label, which a replacement character would lose.
+    const std::string name = repairutf8(written);
     std::string out;
     out.reserve(name.size());
     bool space = false;
@@ -191,78 +231,156 @@ std::string tidyname(std::string_view name, std::string_view address) {
 
 struct MessageReader::Impl {
     ReaderOptions options;
-    GMimeParserOptions* parser = nullptr;
+    ParserOptionsPtr parser;
     std::string normalized;
+    std::string withoutnul;
+    std::string piece;
+    AddressPieces pieces;
+    std::string contentfields;
+    std::unique_ptr<MessageTexts> texts;
     std::vector<std::string> bodyfound;
     std::unordered_set<std::string> bodyseen;
 
-    explicit Impl(ReaderOptions o) : options(o) {
-        initmime();
-        parser = g_mime_parser_options_new();
-        // Names written in 8 bits without a declared charset: UTF-8 when
-        // they are valid UTF-8, else the Windows superset of Latin-1.
-        static const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
-        g_mime_parser_options_set_fallback_charsets(parser, fallback);
-        g_mime_parser_options_set_address_compliance_mode(parser, GMIME_RFC_COMPLIANCE_LOOSE);
-        g_mime_parser_options_set_rfc2047_compliance_mode(parser, GMIME_RFC_COMPLIANCE_LOOSE);
+    explicit Impl(ReaderOptions o) : options(o), parser(newparseroptions()) {
+        if (options.bodies) texts = std::make_unique<MessageTexts>();
     }
-    ~Impl() { g_mime_parser_options_free(parser); }
+
+    // The message being read, for the charset it declares: looked for only
+    // once an address field holds 8-bit text, which few messages have.
+    std::string_view message;
+    bool charsetlooked = false;
+    std::string charset;
+    // Parser settings for the last charset declared.
+    ParserOptionsPtr charsetparser;
+    std::string charsetparserfor;
+
+    // The settings to parse an 8-bit value with, null for the usual ones.
+    GMimeParserOptions* parserfor8bit() {
+        if (!charsetlooked) {
+            charsetlooked = true;
+            charset = declaredcharset(message);
+            if (charset == "utf-8" || charset == "utf8" || charset == "windows-1252") charset.clear();
+        }
+        if (charset.empty()) return nullptr;
+        if (!charsetparser || charsetparserfor != charset) {
+            charsetparser = newparseroptions(charset);
+            charsetparserfor = charset;
+        }
+        return charsetparser.get();
+    }
 
     std::vector<CacheSlot> cache{cacheslots};
+    std::size_t cachebytes = 0;
     std::vector<Parsed> parsed;
     std::size_t used = 0;  // slots of MessageAddresses::addresses filled
 
-    void addlist(InternetAddressList* list, std::vector<Parsed>& out, int depth) {
-        const int n = internet_address_list_length(list);
-        for (int i = 0; i < n; ++i) {
-            InternetAddress* a = internet_address_list_get_address(list, i);
-            if (INTERNET_ADDRESS_IS_GROUP(a)) {
-                if (depth < maxnesting)
-                    addlist(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out, depth + 1);
+    // GMime takes its texts as C strings, so a NUL byte would end the field
+    // there and hide the addresses after it. A NUL has no place in a header;
+    // as a blank it separates what it stands between, as any stray control
+    // character does, and never reaches a name.
+    const std::string& nonul(const std::string& value) {
+        if (value.find('\0') == std::string::npos) return value;
+        withoutnul = value;
+        std::replace(withoutnul.begin(), withoutnul.end(), '\0', ' ');
+        return withoutnul;
+    }
+
+    void addmailbox(InternetAddress* a, std::vector<Parsed>& out) {
+        InternetAddressMailbox* mailbox = INTERNET_ADDRESS_MAILBOX(a);
+        const char* addr = internet_address_mailbox_get_addr(mailbox);
+        if (addr == nullptr) return;
+        std::string unquoted;
+        if (std::strchr(addr, '"') != nullptr && unquotelocal(addr, unquoted)) addr = unquoted.c_str();
+        // GMime shows an internationalised domain in Unicode; its ASCII
+        // form (xn-- labels) is what the message wrote. Asking for it
+        // costs, so only for addresses with bytes beyond ASCII.
+        if (!isvalidaddress(addr)) {
+            bool ascii = true;
+            for (const char* c = addr; *c != '\0' && ascii; ++c)
+                ascii = static_cast<unsigned char>(*c) < 0x80;
+            if (ascii) return;
+            addr = internet_address_mailbox_get_idn_addr(mailbox);
+            if (addr == nullptr || !isvalidaddress(addr)) return;
+        }
+        Parsed p;
+        p.written = addr;
+        p.address = lowerascii(p.written);
+        if (const char* name = internet_address_get_name(a)) p.name = tidyname(name, p.written);
+        out.push_back(std::move(p));
+    }
+
+    // The mailboxes of a list, those of its groups in their places. No
+    // recursion: the groups nest as deep as GMime made them.
+    void addlist(InternetAddressList* list, std::vector<Parsed>& out) {
+        std::vector<std::pair<InternetAddressList*, int>> open{{list, 0}};
+        while (!open.empty()) {
+            InternetAddressList* current = open.back().first;
+            const int i = open.back().second++;
+            if (i >= internet_address_list_length(current)) {
+                open.pop_back();
                 continue;
             }
-            if (!INTERNET_ADDRESS_IS_MAILBOX(a)) continue;
-            InternetAddressMailbox* mailbox = INTERNET_ADDRESS_MAILBOX(a);
-            const char* addr = internet_address_mailbox_get_addr(mailbox);
-            if (addr == nullptr) continue;
-            std::string unquoted;
-            if (std::strchr(addr, '"') != nullptr && unquotelocal(addr, unquoted)) addr = unquoted.c_str();
-            // GMime shows an internationalised domain in Unicode; its ASCII
-            // form (xn-- labels) is what the message wrote. Asking for it
-            // costs, so only for addresses with bytes beyond ASCII.
-            if (!isvalidaddress(addr)) {
-                bool ascii = true;
-                for (const char* c = addr; *c != '\0' && ascii; ++c)
-                    ascii = static_cast<unsigned char>(*c) < 0x80;
-                if (ascii) continue;
-                addr = internet_address_mailbox_get_idn_addr(mailbox);
-                if (addr == nullptr || !isvalidaddress(addr)) continue;
-            }
-            Parsed p;
-            p.written = addr;
-            p.address = lowerascii(p.written);
-            if (const char* name = internet_address_get_name(a)) p.name = tidyname(name, p.written);
-            out.push_back(std::move(p));
+            InternetAddress* a = internet_address_list_get_address(current, i);
+            if (INTERNET_ADDRESS_IS_GROUP(a))
+                open.emplace_back(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), 0);
+            else if (INTERNET_ADDRESS_IS_MAILBOX(a))
+                addmailbox(a, out);
         }
     }
 
-    const std::vector<Parsed>& parse(const std::string& value) {
-        CacheSlot* slot = nullptr;
-        if (value.size() <= cachekeymax) {
-            slot = &cache[std::hash<std::string_view>()(value) & (cacheslots - 1)];
-            if (slot->filled && slot->value == value) return slot->parsed;
+    std::vector<PlainAddress> plain;
+
+    // A value that fits one call of GMime's: a plain list is read here, any
+    // other by GMime.
+    void parsevalue(const std::string& value, std::vector<Parsed>& out, GMimeParserOptions* with) {
+        if (with == nullptr && readplainaddresses(value, plain)) {
+            for (const PlainAddress& a : plain) {
+                Parsed& p = out.emplace_back();
+                p.written.assign(a.address);
+                p.address = lowerascii(p.written);
+                if (!a.name.empty()) p.name = tidyname(a.name, p.written);
+            }
+            return;
         }
-        std::vector<Parsed>& out = slot ? slot->parsed : parsed;
-        out.clear();
-        if (InternetAddressList* list = internet_address_list_parse(parser, value.c_str())) {
-            addlist(list, out, 0);
-            g_object_unref(list);
+        parseinto(value.c_str(), out, with);
+    }
+
+    // One call of GMime's, on a text with few enough colons.
+    void parseinto(const char* text, std::vector<Parsed>& out, GMimeParserOptions* with = nullptr) {
+        if (const GPtr<InternetAddressList> list{
+                internet_address_list_parse(with != nullptr ? with : parser.get(), text)})
+            addlist(list.get(), out);
+    }
+
+    // with: the settings for the charset named (null and empty for the usual ones).
+    const std::vector<Parsed>& parse(const std::string& value, GMimeParserOptions* with = nullptr,
+                                     std::string_view charsetname = {}) {
+        if (value.size() > cachekeymax) {
+            parsed.clear();
+            parsevalue(value, parsed, with);
+            return parsed;
         }
-        if (slot) {
-            slot->value = value;
-            slot->filled = true;
+        std::size_t hash = std::hash<std::string_view>()(value);
+        if (!charsetname.empty()) hash ^= std::hash<std::string_view>()(charsetname) * 0x9E3779B97F4A7C15ull;
+        CacheSlot& slot = cache[hash & (cacheslots - 1)];
+        if (slot.filled && slot.value == value && slot.charset == charsetname) return slot.parsed;
+        cachebytes -= heapbytes(slot);
+        slot.filled = false;
+        slot.parsed.clear();
+        parsevalue(value, slot.parsed, with);
+        slot.value = value;
+        slot.charset = charsetname;
+        if (cachebytes + heapbytes(slot) > cachebytesmax) {
+            // The cache is full of large results: this one is not kept.
+            parsed.swap(slot.parsed);
+            std::vector<Parsed>().swap(slot.parsed);
+            std::string().swap(slot.value);
+            std::string().swap(slot.charset);
+            return parsed;
         }
-        return out;
+        slot.filled = true;
+        cachebytes += heapbytes(slot);
+        return slot.parsed;
     }
 
     // The next entry of out.addresses, reusing the strings of an earlier
@@ -272,57 +390,56 @@ struct MessageReader::Impl {
         return out.addresses[used++];
     }
 
-    void addresses(const std::string& value, Field field, MessageAddresses& out) {
-        if (groupdepth(value) > maxgroupdepth) {
-            ++out.unreadfields;
+    void emit(const std::vector<Parsed>& found, Field field, MessageAddresses& out) {
+        for (const Parsed& p : found) {
+            FoundAddress& slot = nextslot(out);
+            slot.address = p.address;
+            slot.written = p.written;
+            slot.name = p.name;
+            slot.field = field;
+        }
+    }
+
+    void addresses(const std::string& raw, Field field, MessageAddresses& out) {
+        const std::string& value = nonul(raw);
+        // The results of a value in 8 bits depend on the message's charset:
+        // such a value is cached under that charset.
+        GMimeParserOptions* with = has8bit(value) ? parserfor8bit() : nullptr;
+        if (fitsonecall(value)) {
+            emit(parse(value, with, with != nullptr ? std::string_view(charset) : std::string_view()), field,
+                 out);
             return;
         }
-        for (const Parsed& p : parse(value)) {
-            FoundAddress& found = nextslot(out);
-            found.address = p.address;
-            found.written = p.written;
-            found.name = p.name;
-            found.field = field;
+        cutaddresses(value, pieces);
+        for (const std::string_view p : pieces.pieces) {
+            piece.assign(p);
+            parsed.clear();
+            parseinto(piece.c_str(), parsed, with);
+            emit(parsed, field, out);
         }
+        if (pieces.leftout) ++out.unreadfields;
     }
 
     void date(const std::string& value, MessageAddresses& out) {
-        GDateTime* when = g_mime_utils_header_decode_date(value.c_str());
-        if (when == nullptr) return;
-        out.date = static_cast<std::int64_t>(g_date_time_to_unix(when));
-        g_date_time_unref(when);
-    }
-
-    void texts(GMimeObject* part, int depth) {
-        if (part == nullptr || depth > maxnesting) return;
-        if (GMIME_IS_MULTIPART(part)) {
-            GMimeMultipart* multipart = GMIME_MULTIPART(part);
-            const int n = g_mime_multipart_get_count(multipart);
-            for (int i = 0; i < n; ++i) texts(g_mime_multipart_get_part(multipart, i), depth + 1);
-        } else if (GMIME_IS_MESSAGE_PART(part)) {
-            if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part)))
-                texts(g_mime_message_get_mime_part(inner), depth + 1);
-        } else if (GMIME_IS_TEXT_PART(part)) {
-            // Transfer encoding undone and converted to UTF-8 from the part's charset.
-            if (char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part))) {
-                findtextaddresses(text, bodyfound);
-                g_free(text);
-            }
+        const std::string& whole = nonul(value);
+        // The usual form is read here, cheaply; the rest by GMime.
+        if (const std::optional<std::int64_t> plain = readplaindate(whole)) {
+            out.date = plain;
+            return;
         }
+        const char* text = whole.c_str();
+        if (whole.size() > datemax) {
+            piece.assign(whole, 0, datemax);
+            text = piece.c_str();
+        }
+        const GDateTimePtr when(g_mime_utils_header_decode_date(text));
+        if (when) out.date = static_cast<std::int64_t>(g_date_time_to_unix(when.get()));
     }
 
-    void bodies(std::string_view message, MessageAddresses& out) {
+    void bodies(std::string_view body, MessageAddresses& out) {
         bodyfound.clear();
         bodyseen.clear();
-        GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
-        GMimeParser* mimeparser = g_mime_parser_new_with_stream(stream);
-        g_object_unref(stream);
-        g_mime_parser_set_format(mimeparser, GMIME_FORMAT_MESSAGE);
-        GMimeMessage* parsed = g_mime_parser_construct_message(mimeparser, parser);
-        g_object_unref(mimeparser);
-        if (parsed == nullptr) return;
-        texts(g_mime_message_get_mime_part(parsed), 0);
-        g_object_unref(parsed);
+        out.unreadparts += texts->read(contentfields, body, bodyfound);
         for (std::string& written : bodyfound) {
             std::string lower = lowerascii(written);
             if (!bodyseen.insert(lower).second) continue;
@@ -333,6 +450,29 @@ struct MessageReader::Impl {
             found.field = Field::body;
         }
     }
+
+    // What a large message made large goes back to the system.
+    void giveback() {
+        if (normalized.capacity() > keptbytes) std::string().swap(normalized);
+        if (withoutnul.capacity() > keptbytes) std::string().swap(withoutnul);
+        if (contentfields.capacity() > keptbytes) std::string().swap(contentfields);
+        if (parsed.capacity() * sizeof(Parsed) > keptbytes) std::vector<Parsed>().swap(parsed);
+        if (plain.capacity() * sizeof(PlainAddress) > keptbytes) std::vector<PlainAddress>().swap(plain);
+        if (bodyfound.capacity() * sizeof(std::string) > keptbytes)
+            std::vector<std::string>().swap(bodyfound);
+        if (bodyseen.bucket_count() * sizeof(void*) > keptbytes)
+            std::unordered_set<std::string>().swap(bodyseen);
+    }
+
+    std::size_t memoryused() const {
+        std::size_t bytes =
+            normalized.capacity() + withoutnul.capacity() + piece.capacity() + contentfields.capacity() +
+            heapbytes(parsed) + cachebytes + cache.capacity() * sizeof(CacheSlot) +
+            bodyfound.capacity() * sizeof(std::string) + bodyseen.bucket_count() * sizeof(void*) +
+            pieces.pieces.capacity() * sizeof(std::string_view) + plain.capacity() * sizeof(PlainAddress);
+        if (texts) bytes += texts->memoryused();
+        return bytes;
+    }
 };
 
 MessageReader::MessageReader(ReaderOptions options) : impl_(std::make_unique<Impl>(options)) {}
@@ -340,35 +480,56 @@ MessageReader::MessageReader(ReaderOptions options) : impl_(std::make_unique<Imp
 MessageReader::~MessageReader() = default;
 
 void MessageReader::read(std::string_view message, MessageAddresses& out) {
+    Impl& m = *impl_;
     out.date.reset();
     out.unreadfields = 0;
-    impl_->used = 0;
+    out.unreadparts = 0;
+    out.marks.clear();
+    m.used = 0;
+    m.message = message;
+    m.charsetlooked = false;
+    m.contentfields.clear();
     // Lines that end in a lone CR (old Macintosh files) read as LF lines.
     const std::string_view head = message.substr(0, 4096);
     if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos) {
-        impl_->normalized.assign(message);
-        std::replace(impl_->normalized.begin(), impl_->normalized.end(), '\r', '\n');
-        message = impl_->normalized;
+        m.normalized.assign(message);
+        std::replace(m.normalized.begin(), m.normalized.end(), '\r', '\n');
+        message = m.normalized;
+        m.message = message;
     }
     HeaderFields fields(message);
     bool dated = false;
     while (fields.next()) {
         const std::string_view name = fields.name();
-        if (name.empty() || !mightmatter(name[0])) continue;
+        if (name.empty()) continue;
+        if (m.options.marks && mightsignal(name[0]) && issignalfield(name))
+            readsignal(name, m.nonul(fields.value()), out.marks);
+        if (m.options.bodies && name.size() > 8 && equalsfieldname(name.substr(0, 8), "Content-")) {
+            // All the MIME structure of the message needs from its header.
+            m.contentfields.append(name);
+            m.contentfields += ':';
+            m.contentfields.append(m.nonul(fields.value()));
+            m.contentfields += '\n';
+            continue;
+        }
+        if (!mightmatter(name[0])) continue;
         if (!dated && equalsfieldname(name, "Date")) {
-            impl_->date(fields.value(), out);
+            m.date(fields.value(), out);
             dated = true;
             continue;
         }
         for (const FieldName& f : addressfields) {
             if (equalsfieldname(name, f.name)) {
-                impl_->addresses(fields.value(), f.field, out);
+                m.addresses(fields.value(), f.field, out);
                 break;
             }
         }
     }
-    if (impl_->options.bodies) impl_->bodies(message, out);
-    out.addresses.resize(impl_->used);
+    if (m.options.bodies) m.bodies(message.substr(std::min(fields.bodystart(), message.size())), out);
+    out.addresses.resize(m.used);
+    m.giveback();
 }
+
+std::size_t MessageReader::memoryused() const { return impl_->memoryused(); }
 
 }  // namespace pellacot::mail

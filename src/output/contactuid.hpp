@@ -10,7 +10,7 @@
 
 namespace pellacot {
 
-// The SHA-1 digest of the bytes.
+// The SHA-1 digest of the bytes (GLib computes it).
 std::array<std::uint8_t, 20> sha1(std::string_view bytes);
 
 // A name-based UUID (version 5, SHA-1) in its usual text form, lower-case

@@ -1,5 +1,5 @@
 // CSV files as Thunderbird, Google Contacts and Outlook write them, so each
-// importer maps the columns by itself.
+// importer maps the columns by itself, and safe to open in a spreadsheet.
 
 #include "output/exportparts.hpp"
 #include "output/exporttext.hpp"
@@ -149,10 +149,14 @@ std::span<const std::string_view> columns(ExportFormat format) {
     }
 }
 
+// Names and addresses come from mail headers, written by anyone: a cell
+// that a spreadsheet would run as a formula ("=HYPERLINK(...)" as a name,
+// "=cmd|'/c calc'!a0@example.org" as an address) is made text, every
+// column alike, the address too.
 void appendrow(std::span<const std::string> fields, std::string& out) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += ',';
-        out += csvfield(fields[i]);
+        out += csvfield(spreadsheettext(fields[i]));
     }
     out += "\r\n";
 }

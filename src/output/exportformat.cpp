@@ -14,13 +14,15 @@ struct FormatInfo {
     std::string_view label;
 };
 
-constexpr std::array<FormatInfo, 7> formats = {{
+constexpr std::array<FormatInfo, 9> formats = {{
     {ExportFormat::lines, "lines", ".txt", "Addresses, one a line"},
     {ExportFormat::vcard, "vcard", ".vcf", "vCard 3.0"},
+    {ExportFormat::vdir, "vdir", "", "vCard folder, one card a file"},
     {ExportFormat::csvthunderbird, "csv-thunderbird", ".csv", "CSV for Thunderbird"},
     {ExportFormat::csvgoogle, "csv-google", ".csv", "CSV for Google Contacts"},
     {ExportFormat::csvoutlook, "csv-outlook", ".csv", "CSV for Outlook"},
     {ExportFormat::mutt, "mutt", ".aliases", "mutt aliases"},
+    {ExportFormat::abook, "abook", "", "abook address book"},
     {ExportFormat::json, "json", ".jsonl", "JSON Lines"},
 }};
 
@@ -56,6 +58,8 @@ std::optional<ExportFormat> parseexportformat(std::string_view name) {
         if (equalsnocase(name, f.name)) return f.format;
     return std::nullopt;
 }
+
+bool exportsfolder(ExportFormat format) { return format == ExportFormat::vdir; }
 
 std::string_view exportextension(ExportFormat format) { return info(format).extension; }
 

@@ -13,6 +13,15 @@ namespace pellacot::exportparts {
 
 // vCard 3.0: one whole card, CR LF line ends, long lines folded.
 void appendvcard(const Contact& contact, std::string& out);
+// The card of a vdir folder: the same card with the product that wrote it
+// (PRODID) and, last, X-PELLACOT-DIGEST, the SHA-1 of the card's other
+// bytes. A card whose digest still matches is one Pellacot wrote and
+// nobody changed since: only such a card is ever replaced.
+void appendvdircard(const Contact& contact, std::string& out);
+inline constexpr std::string_view vdirproduct = "-//Pellacot//Pellacot//EN";
+inline constexpr std::string_view digestproperty = "X-PELLACOT-DIGEST:";
+// Whether the bytes are exactly such a card.
+bool iswrittencard(std::string_view bytes);
 // A text value with backslash, comma, semicolon and line breaks escaped.
 std::string vcardtext(std::string_view utf8);
 // The content line folded at 75 octets, between characters and escapes, and ended with CR LF.
@@ -30,6 +39,12 @@ std::string csvfield(std::string_view text);
 void appendmutt(const Contact& contact, std::set<std::string>& used, std::string& out);
 // The alias key for an address, unique among used (which it does not join).
 std::string muttkey(std::string_view address, const std::set<std::string>& used);
+
+// abook: the file's start ("[format]" section), then one numbered section
+// per contact. Lines end with a line feed only: abook keeps a carriage
+// return as part of the value.
+void appendabookstart(std::string& out);
+void appendabook(const Contact& contact, std::size_t number, std::string& out);
 
 // JSON Lines: one object and a line feed.
 void appendjson(const Contact& contact, std::string& out);

@@ -2,88 +2,18 @@
 
 #include "common/strings.hpp"
 
-#include <array>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace pellacot {
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the five unassigned bytes keep the C1
-// control of the same number, as Windows itself converts them.
-constexpr std::array<char32_t, 32> cp1252high = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t fromwindows1252(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F) return cp1252high[b - 0x80];
-    return b;
-}
-
-void appendutf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at the start of text (no
-// overlong forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
-std::size_t sequencelength(std::string_view text) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b = at(0);
-    if (b < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        length = 3;
-        if (b == 0xE0) low = 0xA0;
-        if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        length = 4;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    if (at(1) < low || at(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!continuation(at(i))) return 0;
-    return length;
-}
-
-// The code point of a well-formed sequence.
-char32_t decode(std::string_view sequence) {
-    const auto b = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
-    };
-    switch (sequence.size()) {
-        case 1:
-            return b(0);
-        case 2:
-            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3:
-            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default:
-            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
+// The symbol of the Unicode block "Control Pictures" for a C0 control
+// (U+2400 + its number) or DEL (U+2421), in UTF-8.
+void appendpicture(unsigned char c, std::string& out) {
+    out += "\xE2\x90";
+    out += static_cast<char>(0x80 + (c == 0x7F ? 0x21 : c));
 }
 
 bool isspace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -132,22 +62,6 @@ bool isnotgivenname(std::string_view word) {
 
 }  // namespace
 
-std::string repairutf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        const std::size_t length = sequencelength(text);
-        if (length == 0) {
-            appendutf8(fromwindows1252(static_cast<unsigned char>(text.front())), out);
-            text.remove_prefix(1);
-        } else {
-            out.append(text.substr(0, length));
-            text.remove_prefix(length);
-        }
-    }
-    return out;
-}
-
 std::string showcontrols(std::string_view utf8, ControlKeep keep) {
     std::string out;
     out.reserve(utf8.size());
@@ -157,34 +71,9 @@ std::string showcontrols(std::string_view utf8, ControlKeep keep) {
         const bool kept = (c == '\t' && keep != ControlKeep::none) ||
                           ((c == '\r' || c == '\n') && keep == ControlKeep::tabbreaks);
         if (control && !kept)
-            appendutf8(c == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + c, out);
+            appendpicture(c, out);
         else
             out += ch;
-    }
-    return out;
-}
-
-std::optional<std::string> towindows1252(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    while (!utf8.empty()) {
-        const std::size_t length = sequencelength(utf8);
-        if (length == 0) return std::nullopt;  // not UTF-8 at all: nothing sensible to convert
-        const char32_t c = decode(utf8.substr(0, length));
-        utf8.remove_prefix(length);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
-            c == 0x9D) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        bool found = false;
-        for (std::size_t i = 0; i < cp1252high.size() && !found; ++i) {
-            if (cp1252high[i] == c) {
-                out += static_cast<char>(0x80 + i);
-                found = true;
-            }
-        }
-        if (!found) return std::nullopt;
     }
     return out;
 }
@@ -234,24 +123,53 @@ NameParts splitname(std::string_view name) {
     return {std::string(trim(whole.substr(0, split))), std::string(whole.substr(split))};
 }
 
+bool startslikeformula(std::string_view text) {
+    if (text.empty()) return false;
+    switch (text.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string spreadsheettext(std::string_view text) {
+    if (!startslikeformula(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 1);
+    out += '\'';
+    out += text;
+    return out;
+}
+
 std::string isoutc(std::int64_t seconds) {
+    using namespace std::chrono;
     // Whole days and the second of the day, rounding towards the past.
-    std::int64_t days = seconds / 86400;
+    std::int64_t day = seconds / 86400;
     std::int64_t second = seconds % 86400;
     if (second < 0) {
         second += 86400;
-        --days;
+        --day;
     }
-    // Days since 1970-01-01 to a civil date in the proleptic Gregorian calendar.
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    // The calendar repeats itself every 400 years, which are 146097 days:
+    // the civil date is taken within one such cycle from 1970 on, where
+    // the standard library's calendar holds every year, and the cycles are
+    // added to the year. So every second of the type has its date.
+    constexpr std::int64_t cycledays = 146097;
+    std::int64_t cycles = day / cycledays;
+    day %= cycledays;
+    if (day < 0) {
+        day += cycledays;
+        --cycles;
+    }
+    const year_month_day date{sys_days{days{day}}};
+    const std::int64_t year = static_cast<int>(date.year()) + cycles * 400;
+    const hh_mm_ss time{std::chrono::seconds{second}};
 
     char text[64];
     // Four digits for 0000..9999; a sign and at least four digits beyond.
@@ -259,10 +177,10 @@ std::string isoutc(std::int64_t seconds) {
     int n = (year >= 0 && year <= 9999)
                 ? std::snprintf(text, sizeof text, "%04lld", absyear)
                 : std::snprintf(text, sizeof text, "%c%04lld", year < 0 ? '-' : '+', absyear);
-    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "-%02lld-%02lldT%02lld:%02lld:%02lldZ",
-                  static_cast<long long>(month), static_cast<long long>(day),
-                  static_cast<long long>(second / 3600), static_cast<long long>(second / 60 % 60),
-                  static_cast<long long>(second % 60));
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 

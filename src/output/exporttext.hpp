@@ -1,11 +1,14 @@
 #pragma once
-// Text helpers the export writers share: turning any bytes into valid UTF-8,
-// making control characters visible, Windows-1252, splitting a display name
-// into given and family name, and dates in ISO 8601.
+// Text helpers the export writers share: turning any bytes into valid UTF-8
+// and UTF-8 into Windows-1252 (common/charsets), making control characters
+// visible, splitting a display name into given and family name, and dates
+// in ISO 8601.
 //
 // Names come from mail headers and may hold anything, including bytes that
 // are not UTF-8 at all (a header in Latin-1 that nobody labelled). Every
 // writer first turns a name into valid UTF-8 without dropping a byte.
+
+#include "common/charsets.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,12 +16,6 @@
 #include <string_view>
 
 namespace pellacot {
-
-// The text as valid UTF-8. Well-formed UTF-8 sequences stay as they are;
-// every other byte is read as Windows-1252 (where stray 8-bit bytes in mail
-// headers usually come from), its five unassigned bytes as the C1 control
-// of the same number. No byte is dropped.
-std::string repairutf8(std::string_view text);
 
 // How control characters of a name are shown where a format cannot carry
 // them raw: as the matching symbol of the Unicode block "Control Pictures"
@@ -29,10 +26,6 @@ enum class ControlKeep {
     tabbreaks  // TAB, CR and LF stay, the rest become pictures
 };
 std::string showcontrols(std::string_view utf8, ControlKeep keep);
-
-// The UTF-8 text in Windows-1252, or nothing when one of its characters has
-// no place there.
-std::optional<std::string> towindows1252(std::string_view utf8);
 
 // A display name split for the given-name and family-name fields of an
 // address book. Both empty when the name cannot be split sensibly and is
@@ -50,6 +43,17 @@ NameParts splitname(std::string_view name);
 
 // True when the name is an e-mail address rather than a person's name.
 bool isaddresslike(std::string_view name);
+
+// Whether a spreadsheet opening a CSV file would take a cell of this text
+// for a formula, and run it (a link, a command through DDE): it starts with
+// '=', '+', '-', '@', a tab or a carriage return.
+bool startslikeformula(std::string_view text);
+
+// The text as a CSV cell must hold it for a spreadsheet to show it as text:
+// one that starts like a formula gets a leading apostrophe, which a
+// spreadsheet reads as "text follows" and does not show; any other text
+// stays as it is.
+std::string spreadsheettext(std::string_view text);
 
 // Seconds since 1970-01-01 UTC as "YYYY-MM-DDTHH:MM:SSZ"; years outside
 // 0000..9999 in the expanded form with a sign ("+10000-01-01T00:00:00Z",

@@ -2,6 +2,7 @@
 
 #include "output/exportparts.hpp"
 #include "output/exporttext.hpp"
+#include "output/outputfile.hpp"
 
 #include <stdexcept>
 
@@ -16,17 +17,6 @@ bool iscsv(ExportFormat format) {
 }
 
 }  // namespace
-
-std::string_view exportencodingname(ExportEncoding encoding) {
-    switch (encoding) {
-        case ExportEncoding::utf8bom:
-            return "UTF-8 with BOM";
-        case ExportEncoding::windows1252:
-            return "Windows-1252";
-        default:
-            return "UTF-8";
-    }
-}
 
 ExportEncoding defaultexportencoding(ExportFormat format) {
     // Thunderbird guesses the encoding of a CSV file unless it starts with a
@@ -62,19 +52,25 @@ ExportWriter::ExportWriter(ExportFormat format, ExportEncoding encoding)
 void ExportWriter::begin(std::string& out) {
     if (encoding_ == ExportEncoding::utf8bom) out += bom;
     if (iscsv(format_)) exportparts::appendcsvheader(format_, out);  // the column names are ASCII
+    if (format_ == ExportFormat::abook) exportparts::appendabookstart(out);
 }
 
 bool ExportWriter::add(const Contact& contact, std::string& out) {
     switch (format_) {
         case ExportFormat::lines:
-            out += showcontrols(repairutf8(contact.address), ControlKeep::tab);
-            out += '\n';
+            AddressLines::unixlines().add(contact.address, out);
             return true;
         case ExportFormat::vcard:
             exportparts::appendvcard(contact, out);
             return true;
+        case ExportFormat::vdir:
+            exportparts::appendvdircard(contact, out);
+            return true;
         case ExportFormat::mutt:
             exportparts::appendmutt(contact, muttkeys_, out);
+            return true;
+        case ExportFormat::abook:
+            exportparts::appendabook(contact, abooknumber_++, out);
             return true;
         case ExportFormat::json:
             exportparts::appendjson(contact, out);

@@ -10,7 +10,8 @@
 //         if (!writer.add(c, bytes)) ...;  // only a Windows-1252 writer can refuse
 //     writer.end(bytes);
 //
-// exportcontacts() does all of this for a whole list.
+// exportcontacts() does all of this for a whole list. A vdir writer gives
+// one card file's bytes per add (VdirWriter writes them to the folder).
 //
 // Any byte in a name is handled: text that is not UTF-8 is repaired
 // (see repairutf8), characters a format cannot carry are escaped, quoted or
@@ -31,9 +32,6 @@ enum class ExportEncoding {
     utf8bom,      // UTF-8 starting with the byte-order mark EF BB BF
     windows1252,  // Windows-1252 ("ANSI" on Western Windows)
 };
-
-// "UTF-8", "UTF-8 with BOM", "Windows-1252".
-std::string_view exportencodingname(ExportEncoding encoding);
 
 // The encoding a file in this format gets when its contacts are not known
 // beforehand: the one its importer reads that can hold any name.
@@ -66,6 +64,7 @@ private:
     ExportFormat format_;
     ExportEncoding encoding_;
     std::set<std::string> muttkeys_;  // alias keys given so far; mutt matches them without regard to case
+    std::size_t abooknumber_ = 0;     // the next abook section's number
 };
 
 // A whole file of these contacts, in the encoding exportencoding() chooses.

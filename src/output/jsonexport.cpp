@@ -60,6 +60,9 @@ void appendjson(const Contact& contact, std::string& out) {
     out += "{\"address\":" + jsonstring(contact.address);
     out += ",\"name\":" + jsonstring(contact.name);
     out += ",\"messages\":" + std::to_string(contact.messages);
+    // Messages from them and from the archive's owner to them.
+    out += ",\"from\":" + std::to_string(contact.fromthem);
+    out += ",\"sent_to\":" + std::to_string(contact.fromowner);
     out += ",\"first\":" + jsondate(contact.first);
     out += ",\"last\":" + jsondate(contact.last);
     out += "}\n";

@@ -1,7 +1,8 @@
 #include "output/separator.hpp"
 
-#include "common/desktop.hpp"
 #include "common/strings.hpp"
+
+#include <utility>
 
 namespace pellacot {
 
@@ -35,13 +36,10 @@ std::optional<std::string> parseseparator(std::string_view code) {
     return std::string{*first, *second};
 }
 
-std::optional<std::string> decodeseparator(std::string_view code, Desktop& desktop) {
+DecodedSeparator decodeseparator(std::string_view code) {
     auto separator = parseseparator(code);
-    if (!separator) {
-        desktop.showerror(messedupinimessage);
-        desktop.fatalquit();
-    }
-    return separator;
+    if (!separator) return {{}, messedupinimessage};
+    return {std::move(*separator), {}};
 }
 
 }  // namespace pellacot

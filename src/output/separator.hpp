@@ -8,8 +8,6 @@
 
 namespace pellacot {
 
-class Desktop;
-
 inline constexpr std::string_view defaultseparatorcode = "13&10";
 inline constexpr const char* messedupinimessage =
     "The ini-file been messed up! Please delete it from program folder.";
@@ -20,9 +18,14 @@ std::string encodeseparator(std::string_view separator);
 // The separator of a code, or nothing when the code is malformed.
 std::optional<std::string> parseseparator(std::string_view code);
 
-// As parseseparator, but a malformed code is fatal: the error box asks the
-// user to delete the settings file and the program ends. The caller gets
-// nothing back and must stop at once without writing anything.
-std::optional<std::string> decodeseparator(std::string_view code, Desktop& desktop);
+// A code decoded for use: the separator, or for a malformed code the error
+// with the text the user is to see (messedupinimessage). What follows the
+// error is the caller's choice; the window ends the program.
+struct DecodedSeparator {
+    std::string separator;
+    std::string error;  // empty when the code was well formed
+    bool ok() const { return error.empty(); }
+};
+DecodedSeparator decodeseparator(std::string_view code);
 
 }  // namespace pellacot

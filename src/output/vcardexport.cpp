@@ -70,20 +70,67 @@ void appendfolded(std::string_view line, std::string& out) {
     out += "\r\n";
 }
 
-void appendvcard(const Contact& contact, std::string& out) {
+namespace {
+
+// Every property of the card but BEGIN, VERSION and END.
+void appendproperties(const Contact& contact, std::string& out) {
     const std::string address = showcontrols(repairutf8(contact.address), ControlKeep::tabbreaks);
     const std::string name = showcontrols(repairutf8(contact.name), ControlKeep::tabbreaks);
     // vCard 3.0 requires FN; without a name the address is what a reader would show anyway.
     const std::string& formatted = blank(name) ? address : name;
     const NameParts parts = splitname(blank(name) ? std::string_view{} : std::string_view{name});
 
-    out += "BEGIN:VCARD\r\n";
-    out += "VERSION:3.0\r\n";
     appendfolded("UID:" + contactuid(contact.address), out);
     appendfolded("FN:" + vcardtext(formatted), out);
     appendfolded("N:" + vcardtext(parts.family) + ";" + vcardtext(parts.given) + ";;;", out);
     appendfolded("EMAIL;TYPE=INTERNET:" + vcardtext(address), out);
-    out += "END:VCARD\r\n";
+}
+
+constexpr std::string_view cardstart = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+constexpr std::string_view cardend = "END:VCARD\r\n";
+
+std::string hexdigest(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : sha1(bytes)) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+void appendvcard(const Contact& contact, std::string& out) {
+    out += cardstart;
+    appendproperties(contact, out);
+    out += cardend;
+}
+
+void appendvdircard(const Contact& contact, std::string& out) {
+    std::string card(cardstart);
+    card += "PRODID:";
+    card += vdirproduct;
+    card += "\r\n";
+    appendproperties(contact, card);
+    const std::string digest = hexdigest(card + std::string(cardend));
+    out += card;
+    out += digestproperty;
+    out += digest;
+    out += "\r\n";
+    out += cardend;
+}
+
+bool iswrittencard(std::string_view bytes) {
+    // ... X-PELLACOT-DIGEST:<40 hex digits> CR LF END:VCARD CR LF, and nothing after.
+    const std::size_t tail = digestproperty.size() + 40 + 2 + cardend.size();
+    if (bytes.size() < cardstart.size() + tail || !bytes.starts_with(cardstart) || !bytes.ends_with(cardend))
+        return false;
+    const std::string_view head = bytes.substr(0, bytes.size() - tail);
+    const std::string_view line = bytes.substr(head.size(), tail - cardend.size());
+    if (!head.ends_with("\r\n") || !line.starts_with(digestproperty) || !line.ends_with("\r\n")) return false;
+    const std::string_view digest = line.substr(digestproperty.size(), 40);
+    return hexdigest(std::string(head) + std::string(cardend)) == digest;
 }
 
 }  // namespace pellacot::exportparts

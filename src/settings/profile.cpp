@@ -1,15 +1,18 @@
 #include "settings/profile.hpp"
 
+#include "common/readfile.hpp"
 #include "common/strings.hpp"
 #include "common/textfile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
+// Our own reader and writer, deliberately: the layout is the Windows
+// build's (no escapes, values up to a byte 0, one pair of quotes taken off,
+// section and key names without regard to case, the first of two equal
+// keys read), and the ini readers at hand (GLib's GKeyFile, QSettings) read
+// backslashes as escapes, which Windows paths are full of, so a settings
+// file would not read back as the Windows build wrote it.
 namespace pellacot {
 
 namespace {
@@ -24,17 +27,13 @@ struct ProfileFile {
 // Only a regular file is read: a device such as /dev/zero would never end and
 // a FIFO would block the window. Its bytes are taken as they are.
 ProfileFile readprofilefile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {(errno == ENOENT || errno == ENOTDIR) ? FileState::missing : FileState::unreadable, {}};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return {FileState::unreadable, {}};
-    }
-    ::close(fd);
-    if (!S_ISREG(st.st_mode)) return {FileState::notregular, {}};
-    auto text = readwholefile(path);
+    ReadFile file(path);
+    if (!file.isopen())
+        return {file.missing()      ? FileState::missing
+                : file.notregular() ? FileState::notregular
+                                    : FileState::unreadable,
+                {}};
+    auto text = readwholefile(file);
     if (!text) return {FileState::unreadable, {}};
     return {FileState::read, std::move(*text)};
 }

@@ -5,6 +5,8 @@
 #include "common/textfile.hpp"
 #include "settings/profile.hpp"
 
+#include <glib.h>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,22 +81,16 @@ void makefolders(const std::string& folder) {
     }
 }
 
-// The first line of text, without its line end (CR LF, LF or CR); text is
-// advanced past it.
-std::string_view takeline(std::string_view& text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
-    if (end == std::string_view::npos) {
-        text = {};
-    } else {
-        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (crlf ? 2 : 1));
-    }
-    return line;
-}
-
-void skipblanks(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+// The user's documents folder as the desktop names it (XDG_DOCUMENTS_DIR in
+// user-dirs.dirs of the configuration folder, read by GLib as every GLib
+// program reads it, once per process), without a trailing '/'; empty when
+// none is named or it is no folder.
+std::string documentsfolder() {
+    const gchar* named = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (named == nullptr) return {};
+    std::string folder = named;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return pathkind(folder) == PathKind::folder ? folder : std::string();
 }
 
 }  // namespace
@@ -147,6 +143,9 @@ MoreSettings loadmoresettings(const std::string& inipath) {
     s.contacts = flag("Contacts", "Read");
     s.bodies = flag("Contacts", "Bodies");
     s.exportformat = readprofilestring(inipath, "Export", "Format", "");
+    s.knownbook = readprofilestring(inipath, "Export", "Known", "");
+    s.people = flag("People", "Only");
+    s.owner = readprofilestring(inipath, "People", "Me", "");
     return s;
 }
 
@@ -156,6 +155,9 @@ bool savemoresettings(const std::string& inipath, const MoreSettings& s) {
     if (s.contacts != now.contacts) entries.push_back({"Contacts", "Read", s.contacts ? "1" : "0"});
     if (s.bodies != now.bodies) entries.push_back({"Contacts", "Bodies", s.bodies ? "1" : "0"});
     if (s.exportformat != now.exportformat) entries.push_back({"Export", "Format", s.exportformat});
+    if (s.knownbook != now.knownbook) entries.push_back({"Export", "Known", s.knownbook});
+    if (s.people != now.people) entries.push_back({"People", "Only", s.people ? "1" : "0"});
+    if (s.owner != now.owner) entries.push_back({"People", "Me", s.owner});
     return entries.empty() || writeprofilestrings(inipath, entries) == entries.size();
 }
 
@@ -180,47 +182,6 @@ std::string configfolderfrom(std::string_view xdgconfighome, std::string_view ho
     return joinpath(home, ".config");
 }
 
-std::optional<std::string> documentsfolderfrom(std::string_view userdirs, std::string_view home) {
-    // The format xdg-user-dirs writes: NAME="$HOME/path" or NAME="/path", one
-    // per line, '#' starting a comment. A later line for the name wins.
-    constexpr std::string_view name = "XDG_DOCUMENTS_DIR";
-    constexpr std::string_view homevariable = "$HOME";
-    std::optional<std::string> found;
-    while (!userdirs.empty()) {
-        std::string_view line = takeline(userdirs);
-        skipblanks(line);
-        if (!line.starts_with(name)) continue;
-        line.remove_prefix(name.size());
-        skipblanks(line);
-        if (!line.starts_with('=')) continue;
-        line.remove_prefix(1);
-        skipblanks(line);
-        if (!line.starts_with('"')) continue;
-        line.remove_prefix(1);
-        std::string folder;
-        if (line.starts_with(homevariable)) {
-            line.remove_prefix(homevariable.size());
-            if (!line.starts_with('/') && !line.starts_with('"')) continue;
-            folder = home;
-        } else if (!line.starts_with('/')) {
-            continue;
-        }
-        bool closed = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '"') {
-                closed = true;
-                break;
-            }
-            if (line[i] == '\\' && i + 1 < line.size()) ++i;
-            folder += line[i];
-        }
-        if (!closed) continue;
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        found = std::move(folder);
-    }
-    return found;
-}
-
 ProgramFolders chooseprogramfolders(const FolderFacts& facts) {
     const std::string& executablefolder = facts.executablefolder;
     if (!executablefolder.empty() && facts.executablefolderwritable &&
@@ -240,12 +201,7 @@ ProgramFolders programfoldersfor(const std::string& executablefolder) {
         !executablefolder.empty() && ::access(executablefolder.c_str(), W_OK) == 0;
     facts.home = homefolder();
     if (const char* config = std::getenv("XDG_CONFIG_HOME")) facts.xdgconfighome = config;
-    const std::string configfolder = configfolderfrom(facts.xdgconfighome, facts.home);
-    if (const auto userdirs = readwholefile(joinpath(configfolder, "user-dirs.dirs"))) {
-        if (auto documents = documentsfolderfrom(*userdirs, facts.home);
-            documents && pathkind(*documents) == PathKind::folder)
-            facts.documentsfolder = std::move(*documents);
-    }
+    facts.documentsfolder = documentsfolder();
     ProgramFolders folders = chooseprogramfolders(facts);
     if (!folders.ownfolder) makefolders(folders.programfolder);
     return folders;

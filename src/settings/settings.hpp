@@ -109,17 +109,12 @@ ProgramFolders chooseprogramfolders(const FolderFacts& facts);
 // relative) home + "/.config".
 std::string configfolderfrom(std::string_view xdgconfighome, std::string_view home);
 
-// The documents folder that a user-dirs.dirs text names in its
-// XDG_DOCUMENTS_DIR line: a quoted absolute path, or "$HOME" followed by a
-// path, with backslash escapes undone and home put for "$HOME" (a trailing
-// '/' dropped). nullopt when the text has no such line or its value is of
-// another form.
-std::optional<std::string> documentsfolderfrom(std::string_view userdirs, std::string_view home);
-
 // Gathers the facts for this process (home from $HOME else the password
-// entry, $XDG_CONFIG_HOME, the configuration folder's user-dirs.dirs, whether
-// the executable folder is writable), chooses, and creates the configuration
-// folder when it holds the program's files. A folder that cannot be created
+// entry, $XDG_CONFIG_HOME, the documents folder that the configuration
+// folder's user-dirs.dirs names, whether the executable folder is writable),
+// chooses, and creates the configuration folder when it holds the program's
+// files. GLib reads user-dirs.dirs once per process and keeps what it read
+// (g_reload_user_special_dirs_cache reads it again). A folder that cannot be created
 // is still returned: the first write into it then reports the failure.
 ProgramFolders programfoldersfor(const std::string& executablefolder);
 
@@ -145,10 +140,17 @@ std::string installeddocfolder(std::string_view executablefolder);
 //   Bodies=1|0      also the addresses in the message texts
 //   [Export]
 //   Format=<name>   the format the found list was last exported in
+//   Known=<path>    the address book whose people a run leaves out
+//   [People]
+//   Only=1|0        reading messages, only the people the owner corresponds with
+//   Me=<addresses>  the owner's addresses, comma-separated (empty: found in the messages)
 struct MoreSettings {
     bool contacts = false;
     bool bodies = false;
     std::string exportformat;  // empty until a first export
+    std::string knownbook;     // empty for none
+    bool people = false;
+    std::string owner;
 
     bool operator==(const MoreSettings&) const = default;
 };

@@ -26,6 +26,7 @@ TAboutF::TAboutF(const QString& settingspath, QWidget* parent) : QDialog(parent)
     IconImage->setGeometry(481 - 24 - iconsize, 16, iconsize, iconsize);
     IconImage->setAlignment(Qt::AlignCenter);
     IconImage->setPixmap(applicationicon().pixmap(iconsize, iconsize));
+    IconImage->setAccessibleName("Pellacot icon");
 
     ProgramL = new QLabel(this);
     ProgramL->setObjectName("ProgramL");
@@ -66,12 +67,22 @@ void TAboutF::FormCreate(const QString& settingspath) {
     aboutM->appendPlainText("files (*.dbx, or any other file) into a text or CSV file");
     aboutM->appendPlainText("that an address book can import.");
     aboutM->appendPlainText("");
+    aboutM->appendPlainText("Modes (Options menu):");
+    aboutM->appendPlainText("- byte scan (Contacts off): every <address> in the file;");
+    aboutM->appendPlainText("- contacts: the From, To and Cc lines of each message,");
+    aboutM->appendPlainText("  with the names they give, for File > Export found as...;");
+    aboutM->appendPlainText("- people (People only): of those, only the ones the");
+    aboutM->appendPlainText("  archive's owner writes to or hears from.");
+    aboutM->appendPlainText("");
     aboutM->appendPlainText("It reads the files you name and writes only the output file,");
-    aboutM->appendPlainText("filter files, its settings and its history files.");
+    aboutM->appendPlainText("its temporary file autoremove.tmp in the output folder");
+    aboutM->appendPlainText("(removed after each run), the files you export, filter");
+    aboutM->appendPlainText("files, its settings and its history files.");
     aboutM->appendPlainText("");
     aboutM->appendPlainText("Settings: " + settingspath);
     aboutM->appendPlainText("");
-    aboutM->appendPlainText("Free software under the MIT licence; no warranty.");
+    aboutM->appendPlainText("Free software under the GNU General Public License,");
+    aboutM->appendPlainText("version 3 or later (GPL-3.0-or-later); no warranty.");
     aboutM->moveCursor(QTextCursor::Start);
 }
 

@@ -48,6 +48,8 @@ FilterPanel::FilterPanel(Desktop& desktop, std::function<std::string()> filterfo
     FilteritemsCB = named(new QCheckBox("Specific items", Panel1), "FilteritemsCB");
     filteritemtoaddE = named(new QLineEdit(Panel1), "filteritemtoaddE");
     filteritemtoaddE->setAccessibleName("Specific item to add");
+    // Room for an item such as "postmaster@" however small the window gets.
+    filteritemtoaddE->setMinimumWidth(filteritemtoaddE->fontMetrics().averageCharWidth() * 14);
     addfilteritemB = named(new QPushButton("Add", Panel1), "addfilteritemB");
     RemoveB = named(new QPushButton("Remove", Panel1), "RemoveB");
     filteritemsLB = named(new QListWidget(Panel1), "filteritemsLB");
@@ -93,6 +95,26 @@ FilterPanel::FilterPanel(Desktop& desktop, std::function<std::string()> filterfo
     bottom->addWidget(filternameE, 1);
     bottom->addWidget(FiltersaveB);
 
+    // Both frames sit in the "Exclude Filter" group: a screen reader tells them apart by these.
+    Panel1->setAccessibleName("Exclude Filter: specific items");
+    Panel2->setAccessibleName("Exclude Filter: length limit");
+    const std::pair<QWidget*, const char*> tips[] = {
+        {FilteritemsCB, "Leaves out every address that contains one of the items in the list"},
+        {filteritemtoaddE, "An item to leave out, such as your own address or postmaster@"},
+        {addfilteritemB, "Adds the item typed beside to the list"},
+        {RemoveB, "Removes the selected item from the list"},
+        {filteritemsLB, "The items: an address that contains one of them is excluded"},
+        {stdfilterB, "Loads your standard filter"},
+        {deffilterB, "Loads the filter the program starts with"},
+        {doublesCB, "Writes each address only once"},
+        {longerCB, "Leaves out addresses longer than the limit below"},
+        {longerE, "The length limit, in characters"},
+        {FilterSaveStdB, "Saves these settings as your standard filter"},
+        {filternameE, "The name under which Save stores the filter"},
+        {FiltersaveB, "Saves the filter under the name beside"},
+    };
+    for (const auto& [widget, tip] : tips) widget->setToolTip(QString::fromUtf8(tip));
+
     exclude->addWidget(Panel1, 0, 0);
     exclude->addLayout(right, 0, 1);
     exclude->addLayout(bottom, 1, 0, 1, 2);
@@ -113,6 +135,8 @@ FilterPanel::FilterPanel(Desktop& desktop, std::function<std::string()> filterfo
     connect(addfilteritemB, &QPushButton::clicked, this, &FilterPanel::addfilteritemBClick);
     connect(RemoveB, &QPushButton::clicked, this, &FilterPanel::RemoveBClick);
     connect(longerE, &QLineEdit::textChanged, this, &FilterPanel::longerEChange);
+    connect(longerE, &QLineEdit::textEdited, this, [this] { longerset_ = true; });
+    connect(longerCB, &QCheckBox::clicked, this, [this] { longerset_ = true; });
     connect(deffilterB, &QPushButton::clicked, this, &FilterPanel::deffilterBClick);
     connect(stdfilterB, &QPushButton::clicked, this, &FilterPanel::stdfilterBClick);
     connect(FiltersaveB, &QPushButton::clicked, this, &FilterPanel::FiltersaveBClick);
@@ -176,6 +200,7 @@ void FilterPanel::applydefaults() {
     doublesCB->setChecked(defaults.doubleson);
     longerCB->setChecked(defaults.longeron);
     setlongertext(defaults.longerthan);
+    longerset_ = false;
     filteritemsLB->clear();
 }
 
@@ -243,6 +268,7 @@ void FilterPanel::opendbxfilter(const std::string& path) {
     // the loaded switch, which already follows the same rule, has the last word.
     setlongertext(loaded.longerthan);
     longerCB->setChecked(loaded.longeron);
+    longerset_ = true;
     filteritemsLB->clear();
     for (const auto& item : loaded.items) filteritemsLB->addItem(qs(item));
 }

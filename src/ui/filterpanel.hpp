@@ -35,6 +35,9 @@ public:
                 QWidget* parent = nullptr);
 
     ExcludeFilter currentfilter() const;
+    // Whether the user set the length limit since the default filter was
+    // last applied: changed its switch or limit, or loaded a filter file.
+    bool lengthlimitset() const { return longerset_; }
     // The default filter's values; the items are emptied.
     void applydefaults();
     // Writes the filter to path and tells so in the status bar, or shows why it could not.
@@ -73,6 +76,7 @@ private:
     std::optional<FilterFileText> readvalidfilter(const std::string& path);
 
     Desktop& desktop_;
+    bool longerset_ = false;
     std::function<std::string()> filterfolder_;
     TMYcustomhistory* selecthistory_;
 

@@ -22,7 +22,7 @@ public:
         beforemodal_();
         return inner_.messagebox(kind, buttons, text);
     }
-    void shellopen(const std::string& target) override { inner_.shellopen(target); }
+    bool launch(const std::string& target) override { return inner_.launch(target); }
     std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) override {
         beforemodal_();
         return inner_.browseforfolder(title, root);

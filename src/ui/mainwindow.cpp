@@ -8,9 +8,11 @@
 #include "ui/contexthelp.hpp"
 #include "ui/filterpanel.hpp"
 #include "ui/helpmenu.hpp"
+#include "ui/mailboxdialog.hpp"
 #include "ui/mycustomhistory.hpp"
 #include "ui/qtstrings.hpp"
 #include "ui/resultlists.hpp"
+#include "ui/runmode.hpp"
 #include "ui/sepdialog.hpp"
 #include "ui/statustext.hpp"
 #include "ui/windowplacement.hpp"
@@ -24,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -64,14 +67,23 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
     setWindowTitle("Pellacot");
     setWindowIcon(applicationicon());
     placeonscreen();
+    setAcceptDrops(true);
 
-    auto* central = new QWidget(this);
-    auto* centrallayout = new QVBoxLayout(central);
+    // The pages never get less room than their controls need: on a screen
+    // too small for them (a scaled desktop) the pages scroll instead of
+    // squeezing the controls over one another, and the window, status bar
+    // included, still fits on the screen.
+    pagearea_ = new QWidget;
+    auto* centrallayout = new QVBoxLayout(pagearea_);
     centrallayout->setContentsMargins(8, 16, 20, 10);
-    PageControl1 = named(new QTabWidget(central), "PageControl1");
+    PageControl1 = named(new QTabWidget(pagearea_), "PageControl1");
     PageControl1->setFont(QFont("Arial", 8));
     centrallayout->addWidget(PageControl1);
-    setCentralWidget(central);
+    auto* scroller = named(new QScrollArea(this), "PagesScroll");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(pagearea_);
+    setCentralWidget(scroller);
 
     Stb1 = new StatusText(this);
     statusBar()->addWidget(Stb1, 1);
@@ -94,13 +106,23 @@ TmainF::TmainF(std::string programfolder, std::string helpfolder, Desktop& deskt
 
 TmainF::~TmainF() { realdesktop_.setonfatal({}); }
 
+// The frame is the window manager's: it is known only once the window is
+// shown and framed, which may come after the first showing. So the window is
+// placed again whenever its frame differs from the one it was placed with
+// (event()); a window the user moves keeps its frame and stays where it is put.
 void TmainF::placeonscreen() {
     const QScreen* screen = QGuiApplication::screenAt(designedgeometry.topLeft());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    const Placement placement =
-        screen != nullptr ? fitonscreen(designedgeometry, designedminimum, screen->availableGeometry(), frame)
-                          : Placement{designedgeometry, designedminimum};
+    placedframe_ = frame;
+    QSize content(0, 0);
+    if (centralWidget() != nullptr) {
+        // The pages at their least, with the menu and status bars around them.
+        content = minimumSizeHint().expandedTo(QSize(0, 0));
+    }
+    const Placement placement = screen != nullptr ? fitonscreen(designedgeometry, designedminimum,
+                                                                screen->availableGeometry(), frame, content)
+                                                  : Placement{designedgeometry, designedminimum};
     setMinimumSize(placement.minimum);
     move(placement.geometry.topLeft());
     resize(placement.geometry.size());
@@ -132,20 +154,48 @@ void TmainF::buildinputpage() {
     outputE = named(new QLineEdit(OutputGB), "outputE");
     outputrow->addWidget(outputE);
     OutputGB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    page->addWidget(OutputGB);
+    // Beside the output: the address book whose people the run leaves out,
+    // so the output (and File > Export found as...) holds only new people.
+    KnownGB = named(new QGroupBox("Known address book", TabSheet1), "KnownGB");
+    auto* knownrow = new QHBoxLayout(KnownGB);
+    KnownE = named(new QLineEdit(KnownGB), "KnownE");
+    KnownE->setPlaceholderText("none");
+    KnownE->setStatusTip(
+        "Leaves out everyone in this address book: vCard file or folder, CSV, mutt aliases, abook");
+    KnownE->setAccessibleName("Known address book");
+    knownbrowseB = named(new QPushButton("...", KnownGB), "knownbrowseB");
+    knownbrowseB->setFixedSize(25, 17);
+    knownbrowseB->setAccessibleName("Browse for the known address book");
+    knownrow->addWidget(KnownE, 1);
+    knownrow->addWidget(knownbrowseB);
+    KnownGB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* lastrow = new QHBoxLayout;
+    lastrow->addWidget(OutputGB, 3);
+    lastrow->addWidget(KnownGB, 2);
+    page->addLayout(lastrow);
+
+    DBXE->setToolTip(
+        "The mail file to read (.dbx, mbox, .eml...); a folder too in contacts mode. "
+        "A file dropped on the window goes here");
+    dbxbrowseB->setToolTip("Browse for the mail file");
+    outputE->setToolTip("The file the found addresses are written to");
+    KnownE->setToolTip(KnownE->statusTip());
+    knownbrowseB->setToolTip("Browse for the known address book");
 
     QList<QWidget*> order = {DBXE, dbxbrowseB};
     order += filter_->taborder();
-    order += outputE;
+    order += {outputE, KnownE, knownbrowseB};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     attachhelp(DbxGB, "DbxfilePM", "&What's this?", this, &TmainF::HelpClick);
     attachhelp(OutputGB, "outputPM", "&What's this?", this, &TmainF::Whatsthis2Click);
     passcontextmenu(DBXE);
+    DBXE->installEventFilter(this);
     passcontextmenu(outputE);
 
     connect(dbxbrowseB, &QPushButton::clicked, this, &TmainF::dbxbrowseBClick);
     connect(outputE, &QLineEdit::textChanged, this, &TmainF::outputEChange);
+    connect(knownbrowseB, &QPushButton::clicked, this, &TmainF::knownbrowseBClick);
 }
 
 void TmainF::buildmenus() {
@@ -194,6 +244,13 @@ void TmainF::buildmenus() {
     BodiesMI = item(OptionsMI, "Also addresses in message &texts", "BodiesMI");
     BodiesMI->setCheckable(true);
     BodiesMI->setStatusTip("Reading messages, also takes the addresses written in their texts");
+    PeopleMI = item(OptionsMI, "&People only: those the owner corresponds with", "PeopleMI");
+    PeopleMI->setCheckable(true);
+    PeopleMI->setStatusTip(
+        "Reading messages, only those the archive's owner wrote to or who wrote to the owner: no robots, "
+        "lists or strangers");
+    OwnerMI = item(OptionsMI, "O&wner's addresses...", "OwnerMI");
+    OwnerMI->setStatusTip("The archive owner's own addresses; without them they are found in the messages");
 
     QMenu* Help1 = named(bar->addMenu("&Help"), "Help1");
     Help1->menuAction()->setStatusTip("Entering help menu...");
@@ -225,6 +282,8 @@ void TmainF::buildmenus() {
     connect(ExportMI, &QAction::triggered, this, &TmainF::ExportMIClick);
     connect(ContactsMI, &QAction::triggered, this, &TmainF::ContactsMIClick);
     connect(BodiesMI, &QAction::triggered, this, &TmainF::BodiesMIClick);
+    connect(PeopleMI, &QAction::triggered, this, &TmainF::PeopleMIClick);
+    connect(OwnerMI, &QAction::triggered, this, &TmainF::OwnerMIClick);
     connect(Quickhelp1, &QAction::triggered, this, &TmainF::Quickhelp1Click);
     connect(Contents1, &QAction::triggered, this, &TmainF::Contents1Click);
     connect(Gotowebsite1, &QAction::triggered, this, &TmainF::Gotowebsite1Click);
@@ -276,6 +335,14 @@ void TmainF::closewithoutsaving() {
     close();
 }
 
+// Which run the next Run makes, in the title and on the Output page, so a
+// run that reads messages never comes as a surprise.
+void TmainF::showmode() {
+    const RunMode mode = runmode(more_.contacts, more_.people);
+    setWindowTitle(qs(modetitle(mode)));
+    results_->setmode(qs(modeline(mode)));
+}
+
 void TmainF::HelpClick() { desktop_.showplain(contexthelp::dbxfile); }
 void TmainF::Whatsthis2Click() { desktop_.showplain(contexthelp::outputfile); }
 
@@ -293,6 +360,12 @@ bool TmainF::event(QEvent* e) {
         displayhint(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
+    // Not when maximised: a window manager may drop the frame then, and the
+    // window is the screen's already.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !firstshow_ &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0 && windowHandle() != nullptr &&
+        windowHandle()->frameMargins() != placedframe_)
+        placeonscreen();
     return QMainWindow::event(e);
 }
 
@@ -316,7 +389,7 @@ void TmainF::FormKeyPress(char& key) {
 // here too, as their widgets pass them on.
 void TmainF::mousePressEvent(QMouseEvent* e) {
     QWidget* under = childAt(e->position().toPoint());
-    if (under == nullptr || under == centralWidget()) FormClick();
+    if (under == nullptr || under == pagearea_ || under == centralWidget()) FormClick();
     QMainWindow::mousePressEvent(e);
 }
 
@@ -388,6 +461,11 @@ QString TmainF::quickhelptext() {
         "- You can use the right mouse button on some items to find more.",
         "- Please check other help info for more in depth help.",
         QString("- For still more info on this and other software fly to our site ") + websiteaddress,
+        "",
+        "- Options > Contacts: the run reads each message's From, To and Cc lines and lists every address "
+        "with its name (File > Export found as... writes them for an address book); off, it takes every "
+        "<address> in the file. People only: just those the archive's owner writes to or hears from. The "
+        "title bar and the Output page show the mode.",
     };
     return lines.join("\n\r");
 }
@@ -410,10 +488,7 @@ void TmainF::ExitMIClick() { close(); }
 void TmainF::Exit2Click() { close(); }
 
 void TmainF::DBXBrowseMIClick() {
-    FileDialogRequest request;
-    request.initialfolder = settings.dbxfolder;
-    request.filters = {{"Outlook Express archive files (*.dbx)", "*.dbx"}, {"All files (*.*)", "*"}};
-    const auto chosen = desktop_.openfile(request);
+    const auto chosen = desktop_.openfile(mailboxdialog(settings.dbxfolder, more_.contacts));
     if (!chosen) return;
     MYdbxhistory1->additem(*chosen);
     DBXE->setText(qs(*chosen));

@@ -13,8 +13,11 @@
 #include "ui/flushingdesktop.hpp"
 #include "ui/windowrun.hpp"
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
+#include <QMimeData>
 #include <QPointer>
 
 #include <optional>
@@ -73,6 +76,8 @@ public:
     void setprogress(std::int64_t position) override;
     void found(const std::string& address, const std::string& name) override;
     void excluded(const std::string& entry) override;
+    // How the found list shows an address the messages gave a name: "Name <address>".
+    static std::string foundentry(const std::string& address, const std::string& name);
     void pump() override;
     std::string currentoutputpath() override;
 
@@ -82,9 +87,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildinputpage();
+    void showmode();
+    // A dropped mail file or (contacts mode) folder; nothing for anything else.
+    std::optional<std::string> droppedmailbox(const QMimeData* data);
+    bool dragmailbox(QDropEvent* e, bool drop);
     void buildmenus();
     void buildhistories();
     void placeonscreen();
@@ -119,6 +132,10 @@ private:
     // Contacts mode and the export of the found list (mainwindow_contacts.cpp).
     void ContactsMIClick();
     void BodiesMIClick();
+    void knownbrowseBClick();
+    void rememberknownbook();
+    void PeopleMIClick();
+    void OwnerMIClick();
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
@@ -149,6 +166,9 @@ private:
     // What the last run knew of each address it kept (names, messages, dates).
     std::vector<Contact> lastcontacts_;
     bool firstshow_ = true;
+    QMargins placedframe_;
+    QWidget* pagearea_ = nullptr;  // the margins around the pages, inside the scroll area  // the frame the
+                                   // window was last placed with
     bool closeafterrun_ = false;
     bool skipclosingsteps_ = false;
     int pumpcalls_ = 0;
@@ -165,6 +185,9 @@ private:
     QPushButton* dbxbrowseB = nullptr;
     QGroupBox* OutputGB = nullptr;
     QLineEdit* outputE = nullptr;
+    QGroupBox* KnownGB = nullptr;
+    QLineEdit* KnownE = nullptr;
+    QPushButton* knownbrowseB = nullptr;
 
     QMenu* FileMI = nullptr;
     QMenu* SelectDBX1 = nullptr;
@@ -177,6 +200,8 @@ private:
     QAction* ExportMI = nullptr;
     QAction* ContactsMI = nullptr;
     QAction* BodiesMI = nullptr;
+    QAction* PeopleMI = nullptr;
+    QAction* OwnerMI = nullptr;
 
     TMYcustomhistory* MYdbxhistory1 = nullptr;
     TMYcustomhistory* MYfilterhistory1 = nullptr;

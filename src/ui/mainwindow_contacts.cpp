@@ -2,7 +2,9 @@
 // export of the found list to the files address books import.
 
 #include "common/desktop.hpp"
-#include "engine/job.hpp"
+#include "common/paths.hpp"
+#include "engine/checks.hpp"
+#include "engine/contactstage.hpp"
 #include "output/exportformat.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
@@ -23,6 +25,9 @@ void TmainF::savemore() {
 void TmainF::ContactsMIClick() {
     more_.contacts = ContactsMI->isChecked();
     BodiesMI->setEnabled(more_.contacts);
+    PeopleMI->setEnabled(more_.contacts);
+    OwnerMI->setEnabled(more_.contacts);
+    showmode();
     setstatus(more_.contacts ? "Contacts: the next run reads the messages' From, To and Cc lines, with names"
                              : "The next run takes every <address> in the file");
     savemore();
@@ -30,6 +35,58 @@ void TmainF::ContactsMIClick() {
 
 void TmainF::BodiesMIClick() {
     more_.bodies = BodiesMI->isChecked();
+    savemore();
+}
+
+// The address book whose people runs leave out: a file here; a folder of
+// cards is typed into the box.
+void TmainF::knownbrowseBClick() {
+    FileDialogRequest request;
+    request.title = "Known address book";
+    request.initialfolder = folderpart(ss(KnownE->text()));
+    request.filters = {{"Address books (*.vcf *.vcard *.csv *.aliases addressbook)",
+                        "*.vcf *.vcard *.csv *.aliases addressbook"},
+                       {"All files (*.*)", "*"}};
+    const auto chosen = desktop_.openfile(request);
+    if (!chosen) return;
+    KnownE->setText(qs(*chosen));
+}
+
+// The box is written to the settings file when it is used and when the
+// window closes, not at every key typed.
+void TmainF::rememberknownbook() {
+    const std::string book = ss(KnownE->text());
+    if (book == more_.knownbook) return;
+    more_.knownbook = book;
+    savemore();
+}
+
+void TmainF::PeopleMIClick() {
+    more_.people = PeopleMI->isChecked();
+    showmode();
+    setstatus(more_.people ? "People: the next run keeps those the owner wrote to and who wrote to the owner"
+                           : "Contacts: the next run keeps everyone the messages name");
+    savemore();
+}
+
+// The owner's addresses, typed: checked by the rule a run checks them by,
+// and kept only when every one reads as an address.
+void TmainF::OwnerMIClick() {
+    const auto typed = desktop_.inputbox("Owner's addresses",
+                                         "The archive owner's own addresses, separated by commas "
+                                         "(empty: found in the messages):",
+                                         more_.owner);
+    if (!typed) return;
+    std::string error;
+    const auto addresses = parseowneraddresses(*typed, error);
+    if (!addresses) {
+        desktop_.showplain(error + ". The owner's addresses are as they were.");
+        return;
+    }
+    std::string joined;
+    for (const std::string& a : *addresses) joined += (joined.empty() ? "" : ", ") + a;
+    more_.owner = joined;
+    setstatus(joined.empty() ? "Owner: found in the messages by the next run" : "Owner: " + joined);
     savemore();
 }
 
@@ -41,6 +98,7 @@ void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
 // The found list as contacts, in the order it shows: what the run knew of
 // each address, and an address added later (Add anyway) on its own.
 std::vector<Contact> TmainF::foundcontacts() const {
+    if (results_->showingcontacts()) return results_->showncontacts();
     std::unordered_map<std::string, const Contact*> known;
     for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
     std::vector<Contact> contacts;

@@ -29,7 +29,12 @@ void TmainF::FormCreate() {
     more_ = loadmoresettings(settingspath(programfolder_));
     ContactsMI->setChecked(more_.contacts);
     BodiesMI->setChecked(more_.bodies);
+    KnownE->setText(qs(more_.knownbook));
     BodiesMI->setEnabled(more_.contacts);
+    PeopleMI->setChecked(more_.people);
+    PeopleMI->setEnabled(more_.contacts);
+    OwnerMI->setEnabled(more_.contacts);
+    showmode();
 }
 
 bool TmainF::FormClose() {
@@ -39,6 +44,7 @@ bool TmainF::FormClose() {
         desktop_.showfailure("Unable to write to " + path);
         return false;
     }
+    rememberknownbook();
     return true;
 }
 

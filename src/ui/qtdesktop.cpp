@@ -1,6 +1,7 @@
 #include "ui/qtdesktop.hpp"
 
 #include "ui/boxtext.hpp"
+#include "ui/opendialog.hpp"
 #include "ui/qtstrings.hpp"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +20,30 @@
 #include <algorithm>
 
 namespace pellacot {
+
+namespace {
+
+// A question with only Yes and No has no answer for Escape: the key would
+// otherwise pick No (or reject the box), and a No can open a file or throw
+// away work. The box swallows it; a box with OK or Cancel keeps Escape.
+class IgnoreEscape : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                key->accept();
+                return event->type() == QEvent::KeyPress;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 void fillmessagebox(QMessageBox& box, BoxKind kind, Buttons buttons, const std::string& text) {
     box.setWindowTitle(qs(boxcaption(kind)));
@@ -53,6 +79,11 @@ void fillmessagebox(QMessageBox& box, BoxKind kind, Buttons buttons, const std::
             break;
         case Buttons::yesno:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            if (box.findChild<QObject*>("ignoreescape", Qt::FindDirectChildrenOnly) == nullptr) {
+                auto* filter = new IgnoreEscape(&box);
+                filter->setObjectName("ignoreescape");
+                box.installEventFilter(filter);
+            }
             break;
         case Buttons::yesnocancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -75,10 +106,11 @@ Answer QtDesktop::messagebox(BoxKind kind, Buttons buttons, const std::string& t
     }
 }
 
-void QtDesktop::shellopen(const std::string& target) {
+bool QtDesktop::launch(const std::string& target) {
     const QString t = qs(target);
     const bool isweb = t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://"));
-    QDesktopServices::openUrl(isweb ? QUrl(t) : QUrl::fromLocalFile(QDir::current().absoluteFilePath(t)));
+    return QDesktopServices::openUrl(isweb ? QUrl(t)
+                                           : QUrl::fromLocalFile(QDir::current().absoluteFilePath(t)));
 }
 
 std::optional<std::string> QtDesktop::browseforfolder(const std::string& title, const std::string&) {
@@ -103,13 +135,9 @@ QStringList namefilters(const FileDialogRequest& request) {
 }  // namespace
 
 std::optional<std::string> QtDesktop::openfile(const FileDialogRequest& request) {
-    QFileDialog dialog(owner_, qs(request.title), qs(request.initialfolder));
-    dialog.setFileMode(request.acceptnewname ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QStringList filters = namefilters(request);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ss(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    const std::unique_ptr<QFileDialog> dialog = makeopendialog(owner_, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    return ss(QDir::toNativeSeparators(dialog->selectedFiles().first()));
 }
 
 std::optional<SaveChoice> QtDesktop::savefile(const FileDialogRequest& request, std::size_t preselect) {

@@ -18,7 +18,7 @@ public:
     void setowner(QWidget* owner) { owner_ = owner; }
 
     Answer messagebox(BoxKind kind, Buttons buttons, const std::string& text) override;
-    void shellopen(const std::string& target) override;
+    bool launch(const std::string& target) override;
     std::optional<std::string> browseforfolder(const std::string& title, const std::string& root) override;
     std::optional<std::string> openfile(const FileDialogRequest& request) override;
     std::optional<SaveChoice> savefile(const FileDialogRequest& request, std::size_t preselect) override;

@@ -3,17 +3,27 @@
 #include "common/desktop.hpp"
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
+#include "ui/contactsmodel.hpp"
 #include "ui/contexthelp.hpp"
 #include "ui/helpmenu.hpp"
 #include "ui/itemtooltips.hpp"
 #include "ui/qtstrings.hpp"
+#include "ui/windowseparator.hpp"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -76,6 +86,9 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     buttons->addStretch(1);
     buttons->addWidget(ClearoutputB);
     page->addLayout(buttons, 0, 0, 1, 2);
+    ModeL = named(new QLabel(this), "ModeL");
+    ModeL->setWordWrap(true);
+    page->addWidget(ModeL, 1, 0, 1, 2);
 
     FoundL = named(new DoubleClickLabel("Found (added to output-file)", this, [this] { FoundLDblClick(); }),
                    "FoundL");
@@ -90,29 +103,70 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     excludedLB->setAccessibleName("Excluded");
     Label2->setBuddy(excludedLB);
     // One line of text per entry: the lists need not measure every row after
-    // a batch of additions. Long lists are laid out in batches between
-    // events, so that a growing list does not hold up the window during a
-    // run. All rows take the first row's width, so an entry that is cut
-    // shows its whole text as a tooltip.
+    // a batch of additions, so laying out even a long list in one pass is
+    // cheap. (Laid out in batches instead, a list that grows at every flush
+    // of a run starts its layout over each time, never finishes it, and
+    // stays blank until the run ends.) All rows take the first row's width,
+    // so an entry that is cut shows its whole text as a tooltip.
     for (QListWidget* list : {foundLB, excludedLB}) {
         list->setUniformItemSizes(true);
-        list->setLayoutMode(QListView::Batched);
-        list->setBatchSize(2000);
+        list->setLayoutMode(QListView::SinglePass);
         list->setItemDelegate(new WholeTextTooltips(list));
     }
+    FoundContacts = named(new QWidget(this), "FoundContacts");
+    auto* contactsside = new QVBoxLayout(FoundContacts);
+    contactsside->setContentsMargins(0, 0, 0, 0);
+    contactsfilterE = named(new QLineEdit(FoundContacts), "contactsfilterE");
+    contactsfilterE->setPlaceholderText("Filter by name or address");
+    contactsfilterE->setAccessibleName("Filter the found contacts");
+    contactsfilterE->setClearButtonEnabled(true);
+    foundTV = named(new QTableView(FoundContacts), "foundTV");
+    foundTV->setAccessibleName("Found contacts");
+    contacts_ = new ContactsModel(this);
+    contactsview_ = new ContactsView(contacts_, this);
+    foundTV->setModel(contactsview_);
+    foundTV->setSortingEnabled(true);
+    foundTV->sortByColumn(-1, Qt::AscendingOrder);  // in the order found until a header is clicked
+    foundTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    foundTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    foundTV->verticalHeader()->setVisible(false);
+    foundTV->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    foundTV->verticalHeader()->setDefaultSectionSize(foundTV->fontMetrics().height() + 6);
+    foundTV->horizontalHeader()->setStretchLastSection(true);
+    foundTV->setWordWrap(false);
+    foundTV->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyA = named(new QAction("&Copy", foundTV), "copycontactsA");
+    copyA->setShortcut(QKeySequence::Copy);
+    copyA->setShortcutContext(Qt::WidgetShortcut);
+    auto* removeA = named(new QAction("&Remove selected", foundTV), "removecontactsA");
+    removeA->setShortcut(QKeySequence::Delete);
+    removeA->setShortcutContext(Qt::WidgetShortcut);
+    foundTV->addAction(copyA);
+    foundTV->addAction(removeA);
+    contactsside->addWidget(contactsfilterE);
+    contactsside->addWidget(foundTV, 1);
+    FoundContacts->hide();
+    // The view copies only its current cell on Ctrl+C by itself: the key goes to the rows' copy.
+    foundTV->installEventFilter(this);
+    connect(contactsfilterE, &QLineEdit::textChanged, contactsview_, &ContactsView::setnarrowing);
+    connect(copyA, &QAction::triggered, this, &ResultLists::copycontacts);
+    connect(removeA, &QAction::triggered, this, &ResultLists::removecontacts);
+
     addanywayB = named(new QPushButton("&Add anyway", this), "addanywayB");
     outputPB = named(new QProgressBar(this), "outputPB");
+    outputPB->setAccessibleName("Progress of the run");
     outputPB->setRange(0, 100);
     outputPB->setValue(0);
 
-    page->addWidget(FoundL, 1, 0);
-    page->addWidget(foundLB, 2, 0, 2, 1);
-    page->addWidget(Label2, 1, 1);
-    page->addWidget(excludedLB, 2, 1);
-    page->addWidget(addanywayB, 3, 1, Qt::AlignLeft);
-    page->addWidget(outputPB, 4, 0, 1, 2);
+    page->addWidget(FoundL, 2, 0);
+    page->addWidget(foundLB, 3, 0, 2, 1);
+    page->addWidget(FoundContacts, 3, 0, 2, 1);
+    page->addWidget(Label2, 2, 1);
+    page->addWidget(excludedLB, 3, 1);
+    page->addWidget(addanywayB, 4, 1, Qt::AlignLeft);
+    page->addWidget(outputPB, 5, 0, 1, 2);
     page->setColumnStretch(1, 1);
-    page->setRowStretch(2, 1);
+    page->setRowStretch(3, 1);
 
     CancelB->setEnabled(false);
     sortB->setEnabled(false);
@@ -140,6 +194,58 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
 void ResultLists::Whatsthis1Click() { desktop_.showplain(contexthelp::addanyway); }
 void ResultLists::Whatsthis10Click() { desktop_.showplain(contexthelp::outputpage); }
 
+void ResultLists::setmode(const QString& text) { ModeL->setText(text); }
+
+void ResultLists::showcontacts(std::vector<Contact> contacts) {
+    contactsfilterE->clear();
+    contacts_->setcontacts(std::move(contacts));
+    foundTV->sortByColumn(-1, Qt::AscendingOrder);
+    foundTV->resizeColumnToContents(ContactsModel::name);
+    foundTV->resizeColumnToContents(ContactsModel::address);
+    foundLB->hide();
+    FoundContacts->show();
+    // The table wants room for its columns: it shares the width with the excluded list.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->setColumnStretch(0, 2);
+    FoundL->setBuddy(foundTV);
+}
+
+void ResultLists::showlist() {
+    if (!FoundContacts->isVisible() && contacts_->rowCount() == 0) return;
+    FoundContacts->hide();
+    contacts_->setcontacts({});
+    foundLB->show();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->setColumnStretch(0, 0);
+    FoundL->setBuddy(foundLB);
+}
+
+bool ResultLists::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == foundTV && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copycontacts();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ResultLists::showingcontacts() const { return !FoundContacts->isHidden(); }
+
+std::vector<Contact> ResultLists::showncontacts() const { return contactsview_->shown(); }
+
+void ResultLists::copycontacts() {
+    const auto selected = foundTV->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    QApplication::clipboard()->setText(ContactsView::copytext(contactsview_->shown(selected)));
+}
+
+void ResultLists::removecontacts() {
+    std::vector<int> rows;
+    for (const QModelIndex& i : foundTV->selectionModel()->selectedRows())
+        rows.push_back(contactsview_->mapToSource(i).row());
+    if (rows.empty()) return;
+    contacts_->removecontacts(std::move(rows));
+    emit status(qs(std::to_string(contacts_->rowCount()) + " contacts left to export"));
+}
+
 void ResultLists::setbuttons(RunButtons state) {
     const bool scanning = state == RunButtons::scanning;
     const bool finished = state == RunButtons::finished;
@@ -148,7 +254,10 @@ void ResultLists::setbuttons(RunButtons state) {
     addanywayB->setEnabled(finished);
     ClearoutputB->setEnabled(finished);
     sortB->setEnabled(finished);
-    if (scanning) foundsorted_ = false;
+    if (scanning) {
+        foundsorted_ = false;
+        showlist();
+    }
     // While the scan runs, new entries wait for the next flush and are added in one go.
     batched_ = scanning;
     flush();
@@ -179,7 +288,26 @@ void ResultLists::flush() {
             foundLB->item(first + index)->setData(addressrole, address);
     }
     if (!pendingexcluded_.isEmpty()) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
+    // Laid out now, not at the list's own next idle moment: every flush of a
+    // run would put that off again, and the list would stay blank until the
+    // run ends. (A layout costs the same either way.)
+    if (batched_)
+        for (QListWidget* list : {foundLB, excludedLB}) list->doItemsLayout();
     showprogress();
+}
+
+void ResultLists::renamefound(const std::unordered_map<std::string, std::string>& shown) {
+    flush();
+    for (int i = 0; i < foundLB->count(); ++i) {
+        QListWidgetItem* item = foundLB->item(i);
+        const QString address = addressof(item);
+        const auto at = shown.find(ss(address));
+        if (at == shown.end()) continue;
+        const QString text = qs(at->second);
+        if (text == item->text()) continue;
+        item->setText(text);
+        item->setData(addressrole, text == address ? QVariant() : QVariant(address));
+    }
 }
 
 void ResultLists::found(const std::string& address, const std::string& shown) {
@@ -222,7 +350,7 @@ std::vector<std::string> ResultLists::foundaddresses() const {
 }
 
 void ResultLists::addanywayBClick() {
-    const auto separator = decodeseparator(separatorcode_(), desktop_);
+    const auto separator = separatororquit(separatorcode_(), desktop_);
     if (!separator) return;  // the window is closing
     const auto selected = excludedLB->selectedItems();
     if (selected.isEmpty()) {
@@ -238,6 +366,8 @@ void ResultLists::addanywayBClick() {
     }
     emit status(qs(entry + " added to output-file " + path));
     found(entry);
+    // The table (and so the export) takes it too; the run left it out, so it knows nothing more of it.
+    if (showingcontacts()) contacts_->addcontact(Contact{entry, {}, 1, {}, {}, 0, 0});
     delete excludedLB->takeItem(excludedLB->row(item));
     excludedLB->clearSelection();
 }
@@ -272,6 +402,7 @@ void ResultLists::sortBClick() {
 }
 
 void ResultLists::ClearoutputBClick() {
+    showlist();
     foundLB->clear();
     excludedLB->clear();
     RunB->setEnabled(true);

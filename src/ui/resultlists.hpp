@@ -7,6 +7,7 @@
 // A found entry is an address, written to the output file, and the text the
 // list shows for it, which is the address itself unless told otherwise.
 
+#include "common/contact.hpp"
 #include "ui/windowrun.hpp"
 
 #include <QStringList>
@@ -15,11 +16,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QTableView;
 class QProgressBar;
 class QPushButton;
 
@@ -43,6 +47,19 @@ public:
     void excluded(const std::string& entry);
     // Puts the waiting entries into the lists and the bar at its position.
     void flush();
+    // Shows each found entry whose address is a key as the text it maps to.
+    void renamefound(const std::unordered_map<std::string, std::string>& shown);
+
+    // After a run that read messages, the found side shows these records as
+    // a table (sortable, narrowed by a filter box) in place of the list; a
+    // new run or Clear all brings the list back.
+    void showcontacts(std::vector<Contact> contacts);
+    bool showingcontacts() const;
+    // The records as the table shows them: its order, its filter, its removals.
+    std::vector<Contact> showncontacts() const;
+
+    // The line that says which kind of run Run makes.
+    void setmode(const QString& text);
 
     // The addresses of the found list, in the order shown.
     std::vector<std::string> foundaddresses() const;
@@ -54,6 +71,9 @@ signals:
     void cleared();
     void status(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void sortBClick();
     void ClearoutputBClick();
@@ -63,6 +83,9 @@ private:
     void Whatsthis10Click();
 
     void insertsorted(const QString& shown, const QString& address);
+    void showlist();
+    void copycontacts();
+    void removecontacts();
     void showprogress();
 
     Desktop& desktop_;
@@ -82,8 +105,14 @@ private:
     QPushButton* CancelB;
     QPushButton* sortB;
     QPushButton* ClearoutputB;
+    QLabel* ModeL;
     QLabel* FoundL;
     QListWidget* foundLB;
+    QWidget* FoundContacts;
+    QLineEdit* contactsfilterE;
+    QTableView* foundTV;
+    class ContactsModel* contacts_;
+    class ContactsView* contactsview_;
     QLabel* Label2;
     QListWidget* excludedLB;
     QPushButton* addanywayB;

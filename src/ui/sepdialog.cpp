@@ -3,26 +3,27 @@
 #include "common/desktop.hpp"
 #include "output/outputkind.hpp"
 #include "output/separator.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace pellacot {
 
 namespace {
-
-constexpr int clientwidth = 318;
-constexpr int clientheight = 232;
 
 // The separator is single-byte text: each byte is the character with the
 // same code (Latin-1). Control characters have no glyph, so the box shows
@@ -73,33 +74,25 @@ QPushButton* helpbutton(QWidget* parent) {
 TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desktop), separator_(",") {
     setWindowTitle("Output kind");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(clientwidth, clientheight);
     setModal(true);
     setFont(QFont("Arial", 8));
 
     txtRB = new QRadioButton("Text file (*.txt)", this);
-    txtRB->setGeometry(16, 12, 240, 17);
     txtRB->setChecked(true);
 
     csvRB = new QRadioButton("Comma Separated Values (*.csv)", this);
-    csvRB->setGeometry(16, 32, 260, 17);
 
     headerCB = new QCheckBox("Use header (better import in address book)", this);
-    headerCB->setGeometry(16, 56, 262, 17);
     headerCB->setChecked(true);
 
     sepgb = new QGroupBox("Separator", this);
-    sepgb->setGeometry(16, 84, 290, 100);
 
     Label2 = new QLabel("Type up to 2 characters:", sepgb);
-    Label2->setGeometry(12, 20, 200, 14);
 
     sepE = new QLineEdit(",", sepgb);
-    sepE->setGeometry(12, 36, 41, 24);
     sepE->setMaxLength(2);
 
     sepL = new QLabel("(character 1 and character 2)", sepgb);
-    sepL->setGeometry(60, 38, 190, 44);
     sepL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sepL->setWordWrap(true);
 
@@ -107,20 +100,18 @@ TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desk
     // Picture buttons: a name for screen readers and a tooltip for the eye.
     sephelpB->setAccessibleName("Separator help");
     sephelpB->setToolTip("Separator help");
-    sephelpB->setGeometry(256, 37, 22, 22);
 
     savesepB = new QPushButton("Save", this);
-    savesepB->setGeometry(146, 196, 75, 25);
     savesepB->setAutoDefault(false);
 
     cancelsepopt = new QPushButton("Cancel", this);
-    cancelsepopt->setGeometry(231, 196, 75, 25);
     cancelsepopt->setAutoDefault(false);
 
     csvhelpB = helpbutton(this);
     csvhelpB->setAccessibleName("Output kind help");
     csvhelpB->setToolTip("Output kind help");
-    csvhelpB->setGeometry(284, 53, 22, 22);
+
+    placecontrols();
 
     // The design names, so that the controls can be found by name.
     const std::pair<QWidget*, const char*> names[] = {
@@ -157,6 +148,84 @@ TsepF::TsepF(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desk
     sepE->installEventFilter(this);
 }
 
+// The layouts place the controls where the design has them, in pixels at
+// 96 dots per inch with the 8-point font, every size and gap scaled by how
+// much larger the font is on this screen: the dialog grows with the text
+// and keeps its proportions. It is fixed in size, as its layout asks.
+void TsepF::placecontrols() {
+    delete layout();
+    const double factor = std::max(1.0, font().pointSizeF() / 8.0 * logicalDpiY() / 96.0);
+    const auto px = [factor](int design) { return static_cast<int>(design * factor + 0.5); };
+    const std::tuple<QWidget*, int, int> sizes[] = {
+        {txtRB, 240, 17},   {csvRB, 260, 17},   {headerCB, 262, 17},    {csvhelpB, 22, 22},
+        {sepgb, 290, 100},  {Label2, 200, 14},  {sepE, 41, 24},         {sepL, 190, 44},
+        {sephelpB, 22, 22}, {savesepB, 75, 25}, {cancelsepopt, 75, 25},
+    };
+    for (const auto& [widget, width, height] : sizes) widget->setFixedSize(px(width), px(height));
+    // A widget lowered by `top` pixels within its row.
+    const auto lowered = [&px](QWidget* widget, int top) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addSpacing(px(top));
+        column->addWidget(widget);
+        column->addStretch();
+        return column;
+    };
+
+    // The group: its label, then the box, the explanation and the help
+    // button side by side. The group's frame and title take their room
+    // first (the style's contents margins); the layout adds the rest.
+    delete sepgb->layout();
+    auto* group = new QVBoxLayout(sepgb);
+    const QMargins frame = sepgb->contentsMargins();
+    group->setContentsMargins(std::max(0, px(12) - frame.left()), std::max(0, px(20) - frame.top()),
+                              std::max(0, px(12) - frame.right()), std::max(0, px(18) - frame.bottom()));
+    group->setSpacing(0);
+    group->addWidget(Label2);
+    group->addSpacing(px(2));
+    auto* separatorrow = new QHBoxLayout;
+    separatorrow->setSpacing(0);
+    separatorrow->addLayout(lowered(sepE, 0));
+    separatorrow->addSpacing(px(7));
+    separatorrow->addLayout(lowered(sepL, 2));
+    separatorrow->addSpacing(px(6));
+    separatorrow->addLayout(lowered(sephelpB, 1));
+    group->addLayout(separatorrow);
+
+    auto* headerrow = new QHBoxLayout;
+    headerrow->setSpacing(0);
+    headerrow->addLayout(lowered(headerCB, 3));
+    headerrow->addStretch();
+    headerrow->addWidget(csvhelpB, 0, Qt::AlignTop);
+
+    auto* buttonrow = new QHBoxLayout;
+    buttonrow->setSpacing(px(10));
+    buttonrow->addStretch();
+    buttonrow->addWidget(savesepB);
+    buttonrow->addWidget(cancelsepopt);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(px(16), px(12), px(12), px(11));
+    page->setSpacing(0);
+    page->addWidget(txtRB);
+    page->addSpacing(px(3));
+    page->addWidget(csvRB);
+    page->addSpacing(px(4));
+    page->addLayout(headerrow);
+    page->addSpacing(px(9));
+    page->addWidget(sepgb);
+    page->addSpacing(px(12));
+    page->addLayout(buttonrow);
+    page->setSizeConstraint(QLayout::SetFixedSize);
+    page->activate();
+}
+
+// A new font (larger text on this screen, say) lays the dialog out anew.
+void TsepF::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && layout() != nullptr) placecontrols();
+}
+
 bool TsepF::execute(bool& txt, bool& header, std::string& separatorcode) {
     if (!FormShow(txt, header, separatorcode)) return false;
     if (exec() != QDialog::Accepted) return false;
@@ -170,7 +239,7 @@ bool TsepF::execute(bool& txt, bool& header, std::string& separatorcode) {
 bool TsepF::FormShow(bool txt, bool header, const std::string& separatorcode) {
     // The code is decoded before anything is filled in: a malformed one ends
     // the program, and the dialog must not appear half-filled meanwhile.
-    const auto separator = decodeseparator(separatorcode, desktop_);
+    const auto separator = separatororquit(separatorcode, desktop_);
     if (!separator) return false;
     savesepB->setFocus();
     if (txt)

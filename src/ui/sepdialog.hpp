@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool FormShow(bool txt, bool header, const std::string& separatorcode);
@@ -63,6 +64,7 @@ private:
     void cancelsepoptClick();
 
     void setseparator(const std::string& text);
+    void placecontrols();
 
     Desktop& desktop_;
     std::string separator_;

@@ -2,7 +2,11 @@
 
 #include "common/desktop.hpp"
 #include "common/paths.hpp"
+#include "engine/checks.hpp"
+#include "engine/contactstage.hpp"
+#include "engine/runmessages.hpp"
 #include "output/separator.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <chrono>
 
@@ -33,8 +37,8 @@ public:
         host_.flags().running = true;
         host_.disableitems();
     }
-    void mailboxopened(const std::string& path, std::int64_t) override {
-        host_.addhistory(History::dbx, path);
+    void mailboxopened(std::string_view path, std::int64_t) override {
+        host_.addhistory(History::dbx, std::string(path));
     }
     void scanning(std::int64_t total) override {
         scanning_ = true;
@@ -43,16 +47,20 @@ public:
         host_.setprogressrange(total);
         host_.setstatus(workingtext);
     }
-    void found(const std::string& address, const std::string& name) override { host_.found(address, name); }
-    void excluded(const std::string& entry) override { host_.excluded(entry); }
+    // The window's lists keep copies of their own.
+    void found(std::string_view address, std::string_view name) override {
+        host_.found(std::string(address), std::string(name));
+    }
+    void excluded(std::string_view entry) override { host_.excluded(std::string(entry)); }
     void progress(std::int64_t position) override { host_.setprogress(position); }
     void pump() override { host_.pump(); }
     bool cancelled() override { return host_.flags().cancel; }
     void failed(const HarvestError& error) override { showerror(host_.desktop(), error); }
 
-    void scanended(HarvestOutcome outcome, std::int64_t kept) override {
+    void scanended(const HarvestResult& harvest) override {
+        const std::int64_t kept = harvest.kept;
         result_.found = kept;
-        if (outcome == HarvestOutcome::cancelled) {
+        if (harvest.outcome == HarvestOutcome::cancelled) {
             host_.setstatus("Cancelled searching!! Open output file to check results.");
             return;
         }
@@ -60,8 +68,11 @@ public:
         desktop.beep();
         result_.elapsedms =
             std::chrono::duration_cast<std::chrono::milliseconds>(runclock::now() - start_).count();
-        host_.setstatus("End of searching! It took " + elapsedtext(result_.elapsedms) + ". Found " +
-                        std::to_string(kept) + " addresses. Open output file to check results.");
+        std::string status = "End of searching! It took " + elapsedtext(result_.elapsedms) + ". Found " +
+                             std::to_string(kept) + " addresses. Open output file to check results.";
+        // Files of a folder that were passed over would else go unnoticed.
+        if (harvest.skippedfiles > 0) status += " " + runmessages::skippedfiles(harvest.skippedfiles) + ".";
+        host_.setstatus(status);
         if (desktop.messagebox(
                 BoxKind::confirmation, Buttons::yesno,
                 "End of searching! Continue without opening of output file to check results?") == Answer::no)
@@ -92,7 +103,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     Desktop& desktop = host.desktop();
 
     // A malformed code is fatal: its own box, and the program ends.
-    if (!decodeseparator(request.separatorcode, desktop)) {
+    if (!separatororquit(request.separatorcode, desktop)) {
         result.outcome = RunOutcome::fatal;
         return result;
     }
@@ -109,7 +120,11 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     job.writeeachaddress = true;
     job.mode = request.contacts ? HarvestMode::contacts : HarvestMode::bytes;
     job.bodies = request.contacts && request.bodies;
+    job.people = request.contacts && request.people;
+    if (request.contacts) job.owner = request.owner;
+    job.lengthlimitgiven = request.lengthlimitgiven;
     job.collectcontacts = true;
+    if (!request.knownbook.empty()) job.knownbooks = {request.knownbook};
     if (const auto refusal = checkrequest(job)) {
         showerror(desktop, *refusal);
         return result;
@@ -127,6 +142,7 @@ RunResult runinwindow(const RunRequest& request, RunHost& host) {
     HarvestResult harvest = runharvest(job, events);
     result.found = harvest.kept;
     result.contacts = std::move(harvest.contacts);
+    if (request.contacts) result.summary = contactssummary(harvest, request.filter);
     switch (harvest.outcome) {
         case HarvestOutcome::refused:
             result.outcome = RunOutcome::notstarted;

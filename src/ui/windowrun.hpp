@@ -25,6 +25,14 @@ struct RunRequest {
     // Off, the run is the byte scan; on, the messages' address headers with names.
     bool contacts = false;
     bool bodies = false;
+    // An address book whose people the run leaves out; empty for none.
+    std::string knownbook;
+    // Reading messages: only the people the owner corresponds with, and the
+    // owner's addresses (none: found in the messages).
+    bool people = false;
+    std::vector<std::string> owner;
+    // The user set the filter's length limit (else reading messages ignores it).
+    bool lengthlimitgiven = false;
 };
 
 // The window's two flags: Cancel sets `cancel`; `running` keeps Escape from
@@ -74,6 +82,9 @@ struct RunResult {
     std::int64_t elapsedms = 0;
     // Every kept address once with what is known of it, for File > Export.
     std::vector<Contact> contacts;
+    // Reading messages: what the run decided beyond the addresses (the
+    // owner, people mode's rules, the filter), a sentence each.
+    std::vector<std::string> summary;
 };
 
 // The whole run behind the Run button.

@@ -1,5 +1,4 @@
-#include "cli/harvestcli.hpp"
-#include "cli/options.hpp"
+#include "cli/clirun.hpp"
 #include "common/desktop.hpp"
 #include "support/quiethost.hpp"
 #include "support/scripteddesktop.hpp"
@@ -13,43 +12,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 using namespace pellacot;
 using namespace pellacot::cli;
+using pellacot::testing::CliRun;
 using pellacot::testing::exists;
+using pellacot::testing::parseok;
 using pellacot::testing::readbytes;
+using pellacot::testing::runcli;
 using pellacot::testing::TempFolder;
 using pellacot::testing::writebytes;
 
 namespace {
-
-Options parseok(const std::vector<std::string>& args) {
-    const auto parsed = parseoptions(args);
-    EXPECT_TRUE(std::holds_alternative<Parsed>(parsed))
-        << (std::holds_alternative<UsageError>(parsed) ? std::get<UsageError>(parsed).message : "");
-    return std::holds_alternative<Parsed>(parsed) ? std::get<Parsed>(parsed).options : Options{};
-}
-
-// Runs harvest with stderr captured into a string.
-struct CliRun {
-    int status;
-    std::string err;
-};
-
-CliRun runcli(const std::vector<std::string>& args) {
-    const Options options = parseok(args);
-    std::FILE* err = std::tmpfile();
-    const int status = harvest(options, err, false);
-    std::rewind(err);
-    std::string text;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, err)) text.append(buffer, n);
-    std::fclose(err);
-    return {status, text};
-}
 
 int exitstatusof(const std::string& arguments) {
     const int raw = std::system((std::string(PELLACOT_CLI) + " " + arguments + " >/dev/null 2>&1").c_str());
@@ -314,6 +293,55 @@ TEST(CliBinary, RunsThatWouldDestroyAFileAreRefused) {
     }
 }
 
+// Contacts mode reads a folder mailbox whole, its subfolders too: a run that
+// would write anywhere in it is refused with a non-zero status and its reason,
+// and leaves every file byte for byte as it was.
+TEST(CliBinary, ContactsRunsNeverWriteIntoAMailFolder) {
+    const std::string inmd = "The output-file is in the mail folder md! Please choose another output-file.";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    } const cases[] = {
+        {"output over a message of a Maildir", "-c -y -o md/cur/2.eml md", inmd},
+        {"output as a message of a Maildir++ subfolder", "-c -y -o md/.Sent/new/x md", inmd},
+        {"output spelt another way", "-c -y -o ../work/md/tmp/../new/x md", inmd},
+        {"an address book as a new message", "-c -y -F vcard -o md/new/people.vcf md", inmd},
+        {"excluded file over a message", "-c -y --excluded md/cur/3.eml -o out.txt md",
+         "The file for the excluded addresses md/cur/3.eml is in the mail folder md! Please choose another "
+         "file."},
+        {"output in a subfolder of a folder of .eml files", "-c -y -o emls/sub/b.eml emls",
+         "The output-file is in the mail folder emls! Please choose another output-file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder top;
+        const std::string dir = top / "work";
+        for (const char* sub : {"md/cur", "md/new", "md/tmp", "md/.Sent/cur", "md/.Sent/new", "emls/sub"})
+            std::filesystem::create_directories(dir + "/" + sub);
+        int n = 0;
+        for (const char* path : {"md/cur/1.eml", "md/cur/2.eml", "md/cur/3.eml", "md/new/4.eml",
+                                 "md/.Sent/cur/5.eml", "emls/a.eml", "emls/sub/b.eml"})
+            writebytes(dir + "/" + path, "From: <m" + std::to_string(++n) + "@example.org>\n\nhi\n");
+        const auto before = snapshot(dir);
+        const int raw = std::system(
+            ("cd '" + dir + "' && " + PELLACOT_CLI + " -q " + c.arguments + " 2>'" + top.file("err") + "'")
+                .c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+        EXPECT_EQ(readbytes(top.file("err")),
+                  std::optional<std::string>("pellacot-cli: " + c.message + "\n"));
+        EXPECT_EQ(snapshot(dir), before);
+
+        // Beside it, a run reads the Maildir with its subfolder.
+        if (&c != &cases[0]) continue;
+        EXPECT_EQ(runin(dir, "-c -F lines -o ../out.txt md"), 0);
+        EXPECT_EQ(
+            readbytes(top.file("out.txt")),
+            std::optional<std::string>("m1@example.org\nm2@example.org\nm3@example.org\nm4@example.org\n"
+                                       "m5@example.org\n"));
+    }
+}
+
 // Without a temporary file of a fixed name, a mailbox of that name is just a
 // mailbox, and two runs in one folder never meet.
 TEST(CliBinary, RunsShareNoTemporaryFile) {
@@ -498,9 +526,9 @@ TEST(CliBinary, ContactsFromStandardInput) {
         "Write to body@example.org.\n";
     int status = -1;
     EXPECT_EQ(runpipe(mbox, "-qc -F json -o - -", &status),
-              "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,"
-              "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n"
-              "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":1,"
+              "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,\"from\":1,"
+              "\"sent_to\":0,\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n"
+              "{\"address\":\"ann@example.org\",\"name\":\"\",\"messages\":1,\"from\":0,\"sent_to\":0,"
               "\"first\":\"2003-01-06T10:00:00Z\",\"last\":\"2003-01-06T10:00:00Z\"}\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(runpipe(mbox, "-qcb -F lines -o - -", &status),
@@ -509,4 +537,328 @@ TEST(CliBinary, ContactsFromStandardInput) {
     // Not a mail container: refused, naming what contacts mode reads.
     runpipe("just some text <a@b.cd>\n", "-qc -o - -", &status);
     EXPECT_EQ(status, 1);
+}
+
+// An Outlook data file in contacts mode: read through its own reader, and
+// an addressee it knows only by an Exchange name is told, not lost unsaid.
+TEST(CliHarvest, ContactsReadsAnOutlookDataFileAndTellsWhatItLeftOut) {
+    TempFolder dir;
+    const CliRun run = runcli({"-c", "--no-header", "-F", "lines", "-o", dir.file("out.txt"),
+                               std::string(PELLACOT_ARCHIVES) + "/testPST.pst"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string out = readbytes(dir.file("out.txt")).value_or("");
+    for (const char* address : {"kottmann@gmail.com", "lfcnassif@gmail.com", "hong-thai.nguyen@polyspot.com"})
+        EXPECT_NE(out.find(address), std::string::npos) << address;
+    EXPECT_NE(run.err.find("1 addressee was left out"), std::string::npos) << run.err;
+}
+
+namespace {
+
+// Runs a shell command line; gives the exit status (-1 when a signal ended it).
+int shell(const std::string& command) {
+    const int raw = std::system(("bash -c \"" + command + "\"").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// n distinct addresses, one a line.
+std::string manyaddresses(int n) {
+    std::string mail;
+    for (int i = 0; i < n; ++i) mail += "To: <user" + std::to_string(1000000 + i) + "@example.org>\r\n";
+    return mail;
+}
+
+std::set<std::string> namesin(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// A write of the output that fails, in any format, into a file past a size
+// limit (a full disk to the program) or into standard output on /dev/full:
+// status 1 and the output file's message. An address-book file is written
+// whole or not at all; a list ends on a whole entry.
+TEST(CliBinary, AFailedWriteOfTheOutputEndsTheRunWithItsMessage) {
+    struct Case {
+        std::string arguments;
+        bool whole;            // written whole at the end
+        std::string entryend;  // how a list's entry ends
+    } const cases[] = {
+        {"-F vcard", true, ""},      {"-c -F vcard", true, ""},
+        {"-F csv-google", true, ""}, {"-F json", true, ""},
+        {"-F mutt", true, ""},       {"-F csv-outlook", true, ""},
+        {"", false, "\r\n"},         {"-0", false, std::string(1, '\0')},
+        {"-F lines", false, "\n"},
+    };
+    TempFolder dir;
+    // Megabytes in every format; as mbox too, for contacts mode.
+    std::string mbox = "From a@b Mon Jan  6 10:00:00 2003\n";
+    for (const char c : manyaddresses(100000))
+        if (c != '\r') mbox += c;
+    writebytes(dir / "m.dbx", manyaddresses(100000));
+    writebytes(dir / "m.mbox", mbox);
+    for (const Case& c : cases) {
+        const std::string mailbox = c.arguments.starts_with("-c") ? "m.mbox" : "m.dbx";
+        for (const bool tostdout : {false, true}) {
+            SCOPED_TRACE(c.arguments + (tostdout ? " to /dev/full" : " to a file past the size limit"));
+            std::filesystem::remove_all(dir / "run");
+            std::filesystem::create_directory(dir / "run");
+            const std::string run = dir / "run";
+            const std::string prefix = "cd '" + run + "' && " + PELLACOT_CLI + " -q -j1 " + c.arguments;
+            // Past the limit a write fails with EFBIG, as on a full disk (SIGXFSZ
+            // ignored); a list's first block of a megabyte still fits.
+            const int status =
+                tostdout
+                    ? shell(prefix + " -o - ../" + mailbox + " >/dev/full 2>err.txt")
+                    : shell("cd '" + run + "' && trap '' XFSZ && ulimit -f 1536 && exec " + PELLACOT_CLI +
+                            " -q -j1 " + c.arguments + " -o out ../" + mailbox + " 2>err.txt");
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(readbytes(run + "/err.txt"),
+                      std::optional<std::string>("pellacot-cli: Error: Unable to write to output-file: " +
+                                                 std::string(tostdout ? "-" : "out") +
+                                                 "... probably out of diskspace or read-only folder.\n"));
+            if (tostdout) continue;
+            if (c.whole) {
+                EXPECT_EQ(namesin(run), std::set<std::string>{"err.txt"}) << "no part of the file is left";
+                continue;
+            }
+            const auto out = readbytes(run + "/out");
+            ASSERT_TRUE(out.has_value());
+            ASSERT_GT(out->size(), 1000000u);
+            EXPECT_TRUE(out->ends_with(c.entryend)) << "the list ends on a whole entry";
+        }
+    }
+}
+
+// A standard stream that was closed when the program started is no stream:
+// "-" for it fails as cat does, while a run that names files works as ever.
+TEST(CliBinary, AStandardStreamClosedAtStartIsNoStreamToUse) {
+    struct Case {
+        std::string arguments;
+        std::string redirection;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {"-o - m.dbx", ">&-", 1,
+         "pellacot-cli: Error: Unable to write to output-file: standard output is closed\n"},
+        {"-F vcard -o - m.dbx", ">&-", 1,
+         "pellacot-cli: Error: Unable to write to output-file: standard output is closed\n"},
+        {"-o out.txt -", "<&-", 1,
+         "pellacot-cli: Error: Unable to read dbx-file: standard input is closed\n"},
+        {"-c -o out.txt -", "<&-", 1,
+         "pellacot-cli: Error: Unable to read dbx-file: standard input is closed\n"},
+        {"-o out.txt m.dbx", ">&-", 0, ""},
+        {"-o out.txt m.dbx", "<&-", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.redirection);
+        TempFolder dir;
+        writebytes(dir / "m.dbx", "<a@b.cd>");
+        const int status = shell("cd '" + dir.path() + "' && " + PELLACOT_CLI + " -q " + c.arguments + " " +
+                                 c.redirection + " 2>err.txt");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(readbytes(dir / "err.txt"), std::optional<std::string>(c.err));
+        if (c.status == 0) {
+            EXPECT_EQ(readbytes(dir / "out.txt"), std::optional<std::string>("E-mail Address\r\na@b.cd\r\n"));
+        } else {
+            EXPECT_EQ(namesin(dir.path()), (std::set<std::string>{"err.txt", "m.dbx"}));
+        }
+    }
+}
+
+// /dev/null takes the output or the excluded list, as grep's output there
+// does, without -y; other devices stay refused.
+TEST(CliBinary, TheNullDeviceTakesTheOutput) {
+    struct Case {
+        std::string arguments;
+        int status;
+    } const cases[] = {
+        {"-o /dev/null m.dbx", 0},
+        {"--excluded /dev/null --longer 5 -o out.txt m.dbx", 0},
+        {"-c -F vcard --excluded /dev/null -o /dev/null m.mbox", 0},
+        {"-o /dev/zero m.dbx", 1},
+        {"-y -o /dev/zero m.dbx", 1},
+        {"--excluded /dev/zero -o out.txt m.dbx", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempFolder dir;
+        writebytes(dir / "m.dbx", "<a@b.cd>");
+        writebytes(dir / "m.mbox", "From a@b Mon Jan  6 10:00:00 2003\nFrom: <a@b.cd>\n\nbody\n");
+        EXPECT_EQ(runin(dir.path(), c.arguments), c.status);
+    }
+}
+
+// A stop signal while the address-book file is written ends the run with
+// 128 + the signal's number: a file is left as it was (here: not made), and
+// nothing of it stays under another name; standard output ends on a whole
+// contact short of the rest.
+TEST(CliBinary, AStopSignalWhileTheExportIsWrittenStopsIt) {
+    TempFolder dir;
+    const int total = 200000;
+    writebytes(dir / "big.dbx", manyaddresses(total));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir / "out.vcf");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(PELLACOT_CLI, PELLACOT_CLI, "-q", "-j1", "-F", "vcard", "-o", (dir / "out.vcf").c_str(),
+                    (dir / "big.dbx").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The export is under way once a file of its own grows beside the output.
+        const std::set<std::string> known = {"big.dbx", "out.vcf"};
+        bool seen = false;
+        int status = 0;
+        while (!seen && ::waitpid(child, &status, WNOHANG) == 0) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                std::error_code ec;
+                if (known.count(entry.path().filename().string()) == 0 && entry.file_size(ec) > 0)
+                    seen = true;
+            }
+            if (!seen) ::usleep(1000);
+        }
+        ASSERT_TRUE(seen) << "the export was never written under a name of its own";
+        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of handling it";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(namesin(dir.path()), std::set<std::string>{"big.dbx"}) << "no file, and no part of one";
+    }
+
+    // Standard output: a pipe this test reads, and stops reading for the signal.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipefd[1], STDOUT_FILENO);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        ::execl(PELLACOT_CLI, PELLACOT_CLI, "-q", "-j1", "-F", "json", "-o", "-", (dir / "big.dbx").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    char buffer[65536];
+    bool signalled = false;
+    for (;;) {
+        const ssize_t n = ::read(pipefd[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+        // The export's first megabytes are out: the run waits for this reader.
+        if (!signalled && out.size() > (2u << 20)) {
+            ASSERT_EQ(::kill(child, SIGTERM), 0);
+            signalled = true;
+        }
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(signalled);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_TRUE(out.ends_with("}\n")) << "ends on a whole contact";
+    EXPECT_LT(std::count(out.begin(), out.end(), '\n'), total) << "the rest was not written";
+}
+
+// Contacts mode with the texts over a real mbox holding crafted messages
+// (groups nested a hundred thousand deep, MIME parts nested thousands deep)
+// among ordinary ones: the run ends normally with every ordinary address,
+// and tells what it left unread, on one thread or several.
+// Files of a mail folder that are no mail are passed over, and the user is
+// told how many.
+TEST(CliHarvest, FilesPassedOverInAFolderAreTold) {
+    struct Case {
+        int notes;
+        std::string told;  // empty: no such line
+    } const cases[] = {
+        {0, ""},
+        {1, "pellacot-cli: 1 file in a mail folder was passed over (no mail file)\n"},
+        {2, "pellacot-cli: 2 files in a mail folder were passed over (no mail file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        TempFolder dir;
+        std::filesystem::create_directories(dir / "mail");
+        dir.write("mail/1.eml", "From: <one@example.org>\n\nbody\n");
+        for (int i = 0; i < c.notes; ++i) dir.write("mail/note" + std::to_string(i) + ".txt", "a note\n");
+        const CliRun run = runcli({"-q", "-y", "-c", "-F", "lines", "-o", dir.file("out.txt"), dir / "mail"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readbytes(dir.file("out.txt")), "one@example.org\n");
+        EXPECT_EQ(run.err, c.told);
+    }
+}
+
+TEST(CliHarvest, CraftedNestingIsLeftUnreadAndTold) {
+    TempFolder dir;
+    const std::string from = "From someone@example.com Mon Jan  6 10:00:00 2003\n";
+    std::string nested = "From: parts@example.com\nContent-Type: multipart/mixed; boundary=b0\n\n";
+    for (int i = 0; i < 3000; ++i)
+        nested += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" +
+                  std::to_string(i + 1) + "\n\n";
+    std::string groups = "From: ";
+    for (int i = 0; i < 100000; ++i) groups += "g:";
+    const std::string mbox = from + "From: one@example.com\n\ntext one.text@example.com\n\n" + from + groups +
+                             "deep@example.com\nTo: two@example.com\n\ntext two.text@example.com\n\n" + from +
+                             nested + "\n" + from + "From: three@example.com\n\n";
+    const std::string mailbox = dir.write("crafted.mbox", mbox);
+    for (const std::string jobs : {"1", "3"}) {
+        const CliRun run =
+            runcli({"-q", "-y", "-c", "-b", "-j", jobs, "-F", "lines", "-o", dir.file("out.txt"), mailbox});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readbytes(dir.file("out.txt")),
+                  "one@example.com\none.text@example.com\ntwo@example.com\ntwo.text@example.com\n"
+                  "parts@example.com\nthree@example.com\n");
+        EXPECT_NE(run.err.find("pellacot-cli: 1 address field was left unread (nested too deeply)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("pellacot-cli: 1 message part was left unread (nested too deeply)"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// --known, repeatable: the summary tells how many addresses the books left
+// out, and for a vCard folder what became of its cards.
+TEST(CliHarvest, KnownBooksAndTheCardsOfAFolderAreCounted) {
+    TempFolder dir;
+    const std::string mailbox =
+        dir.write("mail.txt", "<ann@example.org> <bob@example.org> <carol@example.org> <ann@example.org>");
+    const std::string vcf = dir.write("ann.vcf", "BEGIN:VCARD\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n");
+    const std::string aliases = dir.write("aliases", "alias bob <bob@example.org>\n");
+    const Options o = parseok({"--known", vcf, "--known=" + aliases, "-o", "x", "m"});
+    EXPECT_EQ(o.known, (std::vector<std::string>{vcf, aliases}));
+
+    CliRun run = runcli({"--known", vcf, "--known", aliases, "-F", "vdir", "-o", dir.file("book"), mailbox});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Found 1 addresses.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Left out 2 addresses already known (2 addresses in 2 address books).\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Cards in " + dir.file("book") + ": 1 new, 0 updated, 0 unchanged.\n"),
+              std::string::npos)
+        << run.err;
+
+    // Again into the same folder, with it as a known book too: only Bob is new now.
+    run =
+        runcli({"--known", vcf, "--known", dir.file("book"), "-F", "vdir", "-o", dir.file("book"), mailbox});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Left out 2 addresses already known (2 addresses in 2 address books).\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(": 1 new, 0 updated, 0 unchanged.\n"), std::string::npos) << run.err;
+    std::size_t cards = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("book"))) ++cards;
+    EXPECT_EQ(cards, 2u);
+
+    run = runcli({"--known", dir.file("nothing.vcf"), "-o", dir.file("out.txt"), mailbox});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pellacot-cli: The address book " + dir.file("nothing.vcf") +
+                           " does not exist!??? Please check input data\n");
 }

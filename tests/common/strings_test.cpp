@@ -43,25 +43,6 @@ TEST(Abbreviate, ShortensFromTheLeftOnlyWhenLongerThanTheLimit) {
     }
 }
 
-TEST(ReverseString, ReversesEveryByte) {
-    struct Case {
-        std::string text;
-        std::string expected;
-    } const cases[] = {
-        {"", ""},
-        {"a", "a"},
-        {"abc", "cba"},
-        {"ab.cd.e", "e.dc.ba"},
-        {std::string("a\0b\xff", 4), std::string("\xff"
-                                                 "b\0a",
-                                                 4)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(reversestring(c.text), c.expected);
-    }
-}
-
 TEST(LastPos, GivesTheOneBasedStartOfTheLastOccurrence) {
     struct Case {
         std::string sub;

@@ -200,5 +200,65 @@ TEST(ReplaceFile, RefusesWhatItCannotReplaceAndLeavesItAlone) {
     EXPECT_EQ(modeof(readonly), 0444u);
 }
 
+// Written a piece at a time, the new file keeps out of sight until the
+// commit: before it the path holds the old bytes (or nothing); given up or
+// destroyed uncommitted, it leaves no trace. (A failed write: the export
+// failure tests, on a full disk.)
+TEST(FileReplacement, TheOldFileStaysUntilTheCommitAndAnAbandonedOneLeavesNoTrace) {
+    enum class End { commit, abandon, destroy };
+    struct Case {
+        const char* name;
+        bool oldfile;
+        End end;
+    } const cases[] = {
+        {"committed over an old file", true, End::commit}, {"committed as a new file", false, End::commit},
+        {"abandoned, old file", true, End::abandon},       {"abandoned, no old file", false, End::abandon},
+        {"destroyed uncommitted", true, End::destroy},
+    };
+    const std::string piece(300000, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string path = dir / "contacts.vcf";
+        if (c.oldfile) {
+            dir.write("contacts.vcf", "old");
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        }
+        const std::set<std::string> before = namesin(dir.path());
+        {
+            FileReplacement file;
+            ASSERT_TRUE(file.begin(path));
+            EXPECT_TRUE(file.isopen());
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_TRUE(file.append(piece));
+                EXPECT_EQ(readbytes(path), c.oldfile ? std::optional<std::string>("old") : std::nullopt);
+            }
+            switch (c.end) {
+                case End::commit:
+                    ASSERT_TRUE(file.commit());
+                    EXPECT_FALSE(file.isopen());
+                    break;
+                case End::abandon:
+                    file.abandon();
+                    EXPECT_FALSE(file.isopen());
+                    EXPECT_FALSE(file.commit()) << "nothing left to commit";
+                    break;
+                case End::destroy:
+                    break;
+            }
+        }
+        if (c.end == End::commit) {
+            EXPECT_EQ(readbytes(path), piece + piece + piece + piece);
+            if (c.oldfile) {
+                EXPECT_EQ(modeof(path), 0640u);
+            }
+            EXPECT_EQ(namesin(dir.path()), std::set<std::string>{"contacts.vcf"});
+        } else {
+            EXPECT_EQ(readbytes(path), c.oldfile ? std::optional<std::string>("old") : std::nullopt);
+            EXPECT_EQ(namesin(dir.path()), before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pellacot

@@ -1,6 +1,7 @@
 #include "engine/job.hpp"
 
 #include "common/textfile.hpp"
+#include "engine/checks.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,27 +29,30 @@ using Strings = std::vector<std::string>;
 class RecordingEvents : public HarvestEvents {
 public:
     void started() override { log.push_back("started"); }
-    void mailboxopened(const std::string& path, std::int64_t size) override {
-        log.push_back("opened:" + path + ":" + std::to_string(size));
+    void mailboxopened(std::string_view path, std::int64_t size) override {
+        log.push_back("opened:" + std::string(path) + ":" + std::to_string(size));
     }
     void scanning(std::int64_t total) override { log.push_back("scanning:" + std::to_string(total)); }
-    void mailboxstarted(std::size_t index, const std::string&) override {
+    void mailboxstarted(std::size_t index, std::string_view) override {
         log.push_back("mailbox:" + std::to_string(index));
     }
-    void found(const std::string& address, const std::string& name) override {
-        found_.push_back(address);
-        names_.push_back(name);
+    void found(std::string_view address, std::string_view name) override {
+        found_.emplace_back(address);
+        names_.emplace_back(name);
         if (onfound) onfound(*this);
     }
-    void excluded(const std::string& entry) override { excluded_.push_back(entry); }
+    void excluded(std::string_view entry) override { excluded_.emplace_back(entry); }
     void progress(std::int64_t position) override { progress_.push_back(position); }
     bool cancelled() override { return cancel; }
-    void failed(const HarvestError& error) override { log.push_back("failed:" + error.message); }
-    void scanended(HarvestOutcome, std::int64_t kept) override {
-        log.push_back("ended:" + std::to_string(kept));
+    void failed(const HarvestError& error) override {
+        log.push_back("failed:" + error.message);
+        errors.push_back(error);
+    }
+    void scanended(const HarvestResult& result) override {
+        log.push_back("ended:" + std::to_string(result.kept));
     }
     void closing() override { log.push_back("closing"); }
-    void warning(const std::string& text) override { warnings_.push_back(text); }
+    void warning(std::string_view text) override { warnings_.emplace_back(text); }
 
     Strings log;
     Strings found_;
@@ -55,6 +60,7 @@ public:
     Strings warnings_;
     Strings excluded_;
     std::vector<std::int64_t> progress_;
+    std::vector<HarvestError> errors;  // every failure told, in order
     bool cancel = false;
     std::function<void(RecordingEvents&)> onfound;
 };
@@ -82,7 +88,7 @@ TEST(Job, SeveralMailboxesIntoOneOutputInOrder) {
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::complete);
     EXPECT_EQ(result.kept, 3);
-    EXPECT_FALSE(result.error);
+    EXPECT_TRUE(s.events.errors.empty());
     EXPECT_EQ(s.events.found_, (Strings{"a@b.cd", "d@e.fg", "g@h.ij"}))
         << "doubles are judged across mailboxes";
     EXPECT_EQ(s.events.progress_, (std::vector<std::int64_t>{17, 34}));
@@ -157,8 +163,8 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
         {"output is a FIFO",
          [](JobScenario& s) { ASSERT_EQ(::mkfifo(s.request.outputpath.c_str(), 0600), 0); },
          "please enter a valid path"},
-        {"output is a device", [](JobScenario& s) { s.request.outputpath = "/dev/null"; },
-         "please enter a valid path"},
+        {"output is a device other than the null device",
+         [](JobScenario& s) { s.request.outputpath = "/dev/zero"; }, "please enter a valid path"},
         {"output is a folder", [](JobScenario& s) { s.request.outputpath = s.dir.path(); },
          "please enter a valid path"},
         {"output exists and may not be replaced", [](JobScenario& s) { s.dir.write("out.txt", "mine"); },
@@ -191,8 +197,8 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
         EXPECT_LT(refusal->message.size(), 400u) << "a user's value is cut in the message";
         const HarvestResult result = s.run();
         EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-        ASSERT_TRUE(result.error);
-        EXPECT_EQ(result.error->message, refusal->message);
+        ASSERT_EQ(s.events.errors.size(), 1u);
+        EXPECT_EQ(s.events.errors[0].kind, refusal->kind);
         EXPECT_EQ(s.events.log, Strings{"failed:" + refusal->message}) << "nothing starts";
 
         std::map<std::string, std::optional<std::string>> after;
@@ -210,8 +216,8 @@ TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
     s.request.overwrite = true;
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->message, "Error: Unable to read dbx-file: " + s.request.mailboxes[1]);
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    EXPECT_EQ(s.events.errors[0].message, "Error: Unable to read dbx-file: " + s.request.mailboxes[1]);
     EXPECT_EQ(s.output(), "the old output");
     EXPECT_EQ(s.events.log.back(), "closing");
 }
@@ -219,11 +225,11 @@ TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
 TEST(Job, AnEmptyMailboxIsAnInputErrorNamingTheMailbox) {
     JobScenario s;
     s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd>"), s.dir.write("empty.dbx", "")};
-    const HarvestResult result = s.run();
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->kind, ErrorKind::input);
-    EXPECT_EQ(result.error->message, "DBX-file is empty!??? Please choose other file!!!");
-    EXPECT_EQ(result.error->mailbox, s.request.mailboxes[1]);
+    EXPECT_EQ(s.run().outcome, HarvestOutcome::refused);
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    EXPECT_EQ(s.events.errors[0].kind, ErrorKind::input);
+    EXPECT_EQ(s.events.errors[0].message, "DBX-file is empty!??? Please choose other file!!!");
+    EXPECT_EQ(s.events.errors[0].mailbox, s.request.mailboxes[1]);
     EXPECT_FALSE(exists(s.request.outputpath));
 }
 
@@ -403,6 +409,7 @@ TEST(JobContacts, HeaderAddressesWithNamesThroughTheFilter) {
     s.request.mode = HarvestMode::contacts;
     s.request.filter.longeron = true;
     s.request.filter.longerthan = "30";
+    s.request.lengthlimitgiven = true;  // reading messages, only a limit the user set applies
     s.request.filter.itemson = true;
     s.request.filter.items = {"carl@"};
     s.request.excludedpath = s.dir / "ex.txt";
@@ -426,8 +433,9 @@ TEST(JobContacts, HeaderAddressesWithNamesThroughTheFilter) {
     EXPECT_EQ(john.messages, 2);
     EXPECT_EQ(john.first, 1041847200);  // 2003-01-06 10:00 UTC
     EXPECT_EQ(john.last, 1041933600);
-    // Each name once: the tie goes to the later message.
-    EXPECT_EQ(john.name, "John Doe");
+    // The name he gives himself in his own From beats the later "John Doe"
+    // another sender addressed him by.
+    EXPECT_EQ(john.name, "Doe, John");
 }
 
 // The two messages of contactsmbox, each with CR LF line ends.
@@ -483,6 +491,186 @@ TEST(JobContacts, AnyContainerOfTheSameMessagesGivesTheSameContacts) {
     }
 }
 
+// A Maildir with a Maildir++ subfolder and a folder of message files with a
+// subfolder, side by side in dir.
+void makemailfolders(const TempFolder& dir) {
+    for (const char* sub : {"md/cur", "md/new", "md/tmp", "md/.Sent/cur", "emls/sub"})
+        std::filesystem::create_directories(dir / sub);
+    const auto message = [](const std::string& who) {
+        return "From: " + who + " <" + who + "@example.org>\nSubject: hi\n\nbody\n";
+    };
+    dir.write("md/cur/1.eml", message("one"));
+    dir.write("md/cur/2.eml", message("two"));
+    dir.write("md/new/3.eml", message("three"));
+    dir.write("md/.Sent/cur/4.eml", message("four"));
+    dir.write("emls/a.eml", message("ay"));
+    dir.write("emls/sub/b.eml", message("bee"));
+    dir.write("linked.eml", message("linked"));
+    ASSERT_EQ(::symlink("../../linked.eml", (dir / "md/cur/5.eml").c_str()), 0);
+}
+
+// A Maildir holding `notes` files that are no message besides its two
+// messages: the run reads the messages and counts the others.
+TEST(JobContacts, FilesOfAFolderThatAreNoMailAreCounted) {
+    for (const int notes : {0, 1, 3}) {
+        SCOPED_TRACE(notes);
+        JobScenario s;
+        for (const char* sub : {"md/cur", "md/new", "md/tmp"})
+            std::filesystem::create_directories(s.dir / sub);
+        s.dir.write("md/cur/1", "From: <one@example.org>\n\nbody\n");
+        s.dir.write("md/new/2", "From: <two@example.org>\n\nbody\n");
+        for (int i = 0; i < notes; ++i) s.dir.write("md/cur/note" + std::to_string(i), "just a note\n");
+        s.request.mode = HarvestMode::contacts;
+        s.request.mailboxes = {s.dir / "md"};
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::complete);
+        EXPECT_EQ(s.events.found_, (Strings{"one@example.org", "two@example.org"}));
+        EXPECT_EQ(result.skippedfiles, notes);
+    }
+}
+
+// Every file below folder (links not followed) with its bytes, and every link with its target.
+std::map<std::string, std::string> treeof(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink())
+            files[entry.path().string()] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[entry.path().string()] = readbytes(entry.path()).value_or("<unreadable>");
+    }
+    return files;
+}
+
+// A folder mailbox stands for every file in it and below it: writing the
+// output, excluded or temporary file anywhere there, or over a message it
+// reads through a link, is refused before anything is written, however the
+// path is spelt.
+TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
+    struct Case {
+        const char* name;
+        std::function<void(JobScenario&)> setup;
+        std::string message;  // with <dir> for the test's folder
+    };
+    const std::string inmd =
+        "The output-file is in the mail folder <dir>/md! Please choose another output-file.";
+    const Case cases[] = {
+        {"output over a message", [](JobScenario& s) { s.request.outputpath = s.dir / "md/cur/2.eml"; },
+         inmd},
+        {"output as a new message", [](JobScenario& s) { s.request.outputpath = s.dir / "md/new/fresh"; },
+         inmd},
+        {"output in the Maildir's own folder",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/out.txt"; }, inmd},
+        {"output in tmp/, which is never read",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/tmp/out.txt"; }, inmd},
+        {"output in a Maildir++ subfolder",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/.Sent/cur/4.eml"; }, inmd},
+        {"output spelt another way",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "md/tmp/../cur/./2.eml"; }, inmd},
+        {"output through a link to a folder of the Maildir",
+         [](JobScenario& s) {
+             ASSERT_EQ(::symlink("md/cur", (s.dir / "view").c_str()), 0);
+             s.request.outputpath = s.dir / "view/2.eml";
+         },
+         inmd},
+        {"output is a link that leads into the Maildir",
+         [](JobScenario& s) {
+             ASSERT_EQ(::symlink("md/new/planted", (s.dir / "planted.txt").c_str()), 0);
+             s.request.outputpath = s.dir / "planted.txt";
+         },
+         inmd},
+        {"output is a message the Maildir links to",
+         [](JobScenario& s) { s.request.outputpath = s.dir / "linked.eml"; },
+         "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
+        {"output is a hard link to a message",
+         [](JobScenario& s) {
+             ASSERT_EQ(::link((s.dir / "md/cur/1.eml").c_str(), (s.dir / "hard.eml").c_str()), 0);
+             s.request.outputpath = s.dir / "hard.eml";
+         },
+         "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
+        {"output in a subfolder of a folder of message files",
+         [](JobScenario& s) {
+             s.request.mailboxes = {s.dir / "emls"};
+             s.request.outputpath = s.dir / "emls/sub/b.eml";
+         },
+         "The output-file is in the mail folder <dir>/emls! Please choose another output-file."},
+        {"output in the second of two mailboxes",
+         [](JobScenario& s) {
+             s.request.mailboxes = {s.dir / "linked.eml", s.dir / "md"};
+             s.request.outputpath = s.dir / "md/new/fresh";
+         },
+         inmd},
+        {"excluded file over a message",
+         [](JobScenario& s) { s.request.excludedpath = s.dir / "md/new/3.eml"; },
+         "The file for the excluded addresses <dir>/md/new/3.eml is in the mail folder <dir>/md! Please "
+         "choose another file."},
+        {"temporary file in a folder the Maildir reads",
+         [](JobScenario& s) { s.request.temporaryfolder = s.dir / "md/cur"; },
+         "The file <dir>/md/cur/autoremove.tmp is needed as temporary file during a run and is in the mail "
+         "folder <dir>/md! Please choose another output folder."},
+        {"temporary file in the Maildir's own folder",
+         [](JobScenario& s) { s.request.temporaryfolder = s.dir / "md"; },
+         "The file <dir>/md/autoremove.tmp is needed as temporary file during a run and is in the mail "
+         "folder <dir>/md! Please choose another output folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobScenario s;
+        makemailfolders(s.dir);
+        s.request.mode = HarvestMode::contacts;
+        s.request.mailboxes = {s.dir / "md"};
+        s.request.overwrite = true;
+        c.setup(s);
+        const auto before = treeof(s.dir.path());
+
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("<dir>")) != std::string::npos;)
+            message.replace(at, 5, s.dir.path());
+        const auto refusal = checkrequest(s.request);
+        EXPECT_EQ(refusal ? refusal->message : "<no refusal>", message);
+        EXPECT_EQ(refusal ? refusal->kind : ErrorKind::failure, ErrorKind::input);
+        const HarvestResult result = s.run();
+        EXPECT_EQ(result.outcome, HarvestOutcome::refused);
+        EXPECT_EQ(s.events.log, Strings{"failed:" + message}) << "nothing starts";
+        EXPECT_EQ(treeof(s.dir.path()), before) << "every file as it was";
+    }
+}
+
+// The other side of the refusals: files beside a folder mailbox (one whose
+// name starts like the folder's too) are no part of it, and the run reads the
+// Maildir whole, its subfolder after it.
+TEST(JobContacts, FilesBesideAFolderMailboxAreWritten) {
+    JobScenario s;
+    makemailfolders(s.dir);
+    std::filesystem::create_directories(s.dir / "mdx");
+    s.request.mode = HarvestMode::contacts;
+    s.request.mailboxes = {s.dir / "md/"};
+    s.request.outputpath = s.dir / "md.txt";
+    s.request.excludedpath = s.dir / "mdx/excluded.txt";
+    s.request.temporaryfolder = s.dir.path();
+    s.request.filter.itemson = true;
+    s.request.filter.items = {"two@"};
+    ASSERT_FALSE(checkrequest(s.request)) << checkrequest(s.request)->message;
+    const HarvestResult result = s.run();
+    ASSERT_EQ(result.outcome, HarvestOutcome::complete);
+    // cur/ and new/ together in name order, then the subfolder.
+    EXPECT_EQ(s.events.found_,
+              (Strings{"one@example.org", "three@example.org", "linked@example.org", "four@example.org"}));
+    EXPECT_EQ(readbytes(s.dir / "mdx/excluded.txt"), std::optional<std::string>("two@example.org\r\n"));
+    EXPECT_TRUE(s.events.warnings_.empty());
+
+    // An export of what was found follows the same rule.
+    const std::vector<Contact> contacts = {Contact{"one@example.org", "One", 1, 0, 0}};
+    for (const std::string& inside : {s.dir / "md/cur/people.vcf", s.dir / "md/.Sent/people.vcf"}) {
+        const auto refused = exportcontactsto(inside, ExportFormat::vcard, contacts, {s.dir / "md"});
+        ASSERT_TRUE(refused) << inside;
+        EXPECT_EQ(refused->message, "The output-file is in the mail folder " + s.dir / "md" +
+                                        "! Please choose another output-file.");
+        EXPECT_FALSE(exists(inside));
+    }
+    EXPECT_FALSE(exportcontactsto(s.dir / "people.vcf", ExportFormat::vcard, contacts, {s.dir / "md"}));
+    EXPECT_TRUE(exists(s.dir / "people.vcf"));
+}
+
 TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
     JobScenario s;
     s.request.mode = HarvestMode::contacts;
@@ -493,10 +681,11 @@ TEST(JobContacts, AFileWithNoMessagesIsRefusedNamingTheFormats) {
     s.request.overwrite = true;
     const HarvestResult result = s.run();
     EXPECT_EQ(result.outcome, HarvestOutcome::refused);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->kind, ErrorKind::input);
-    EXPECT_NE(result.error->message.find("mbox"), std::string::npos) << result.error->message;
-    EXPECT_NE(result.error->message.find("Maildir"), std::string::npos) << result.error->message;
+    ASSERT_EQ(s.events.errors.size(), 1u);
+    const HarvestError& error = s.events.errors[0];
+    EXPECT_EQ(error.kind, ErrorKind::input);
+    EXPECT_NE(error.message.find("mbox"), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("Maildir"), std::string::npos) << error.message;
     EXPECT_EQ(s.output(), "the old output");
 }
 

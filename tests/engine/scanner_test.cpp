@@ -3,6 +3,7 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/parallelscan.hpp"
 #include "support/tempfolder.hpp"
+#include "support/wholeaddress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace pellacot {
 namespace {
 
 using namespace std::string_literals;
+using testing::isaddress;
 using testing::TempFolder;
 using testing::writebytes;
 using Strings = std::vector<std::string>;
@@ -207,6 +210,106 @@ TEST_F(ScannerTest, TokenRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lowersof(c.bytes), c.expected);
+    }
+}
+
+// The token rule read byte by byte, as plainly as it can be said: '<' opens
+// a token (dropping one open), '>' closes it, and a closed token is handed
+// out when it passes the address test. The scanner's shortcuts (looking for
+// brackets words at a time, reading a token where it lies, a token carried
+// over from one read to the next) must come to the same.
+Strings tokensbyrule(const std::string& bytes) {
+    Strings found;
+    std::optional<std::string> token;
+    for (const char c : bytes) {
+        if (c == '<') {
+            token.emplace();
+        } else if (c == '>') {
+            if (token) {
+                std::string lower = *token;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](char b) { return b >= 'A' && b <= 'Z' ? static_cast<char>(b + 32) : b; });
+                if (isaddress(lower)) found.push_back(token->append("|").append(lower));
+            }
+            token.reset();
+        } else if (token) {
+            token->push_back(c);
+        }
+    }
+    return found;
+}
+
+TEST_F(ScannerTest, ReadsOfAnySizeHandOutWhatTheTokenRuleSays) {
+    static const std::string pieces[] = {"<",
+                                         ">",
+                                         "<<",
+                                         ">>",
+                                         "@",
+                                         ".",
+                                         "a",
+                                         "Z9",
+                                         "_-",
+                                         " ",
+                                         "\0"s,
+                                         "\xe9",
+                                         "\r\n",
+                                         "=3D",
+                                         "a/b:c",
+                                         "Q`R{S",
+                                         "x[y^z?",
+                                         "+,",
+                                         "x@y.zz",
+                                         "<a@B.cc>",
+                                         "<p>",
+                                         "</p>",
+                                         "<a href=\"mailto:q@r.st\">",
+                                         "<Very.Long-Name_1@Sub.Example.org>"};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::string bytes;
+        unsigned state = seed * 2654435761u;
+        const std::size_t size = 200 + seed * 97;
+        while (bytes.size() < size) {
+            state = state * 1103515245u + 12345u;
+            bytes += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        const Strings expected = tokensbyrule(bytes);
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, SIZE_MAX}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", reads of " + std::to_string(chunk));
+            RecordingSink sink;
+            StringReader reader(bytes, chunk);
+            ASSERT_EQ(scanmailbox(reader, static_cast<std::int64_t>(bytes.size()), sink), ScanEnd::endoffile);
+            Strings got;
+            for (std::size_t i = 0; i < sink.tokens.size(); ++i)
+                got.push_back(sink.tokens[i] + "|" + sink.lowers[i]);
+            ASSERT_EQ(got, expected) << ::testing::PrintToString(bytes);
+        }
+    }
+}
+
+// Each byte value at each place of a long token and of a long spoilt one:
+// the scanner classes bytes many at a time, and every byte must come out
+// as the token rule says.
+TEST_F(ScannerTest, EveryByteAtEveryPlaceOfATokenCountsAsTheRuleSays) {
+    const std::string clean = "Abcdefghij.klmnop_q-r@example.org";
+    const std::string spoilt = "a b c d e f g h i j k l m n o p q r s t";
+    for (int value = 0; value < 256; ++value) {
+        std::string bytes;
+        for (const std::string& shape : {clean, spoilt}) {
+            for (std::size_t at = 0; at < shape.size(); ++at) {
+                std::string token = shape;
+                token[at] = static_cast<char>(value);
+                bytes += "<" + token + ">  ";
+            }
+        }
+        SCOPED_TRACE("byte " + std::to_string(value));
+        RecordingSink sink;
+        StringReader reader(bytes);
+        ASSERT_EQ(scanmailbox(reader, static_cast<std::int64_t>(bytes.size()), sink), ScanEnd::endoffile);
+        Strings got;
+        for (std::size_t i = 0; i < sink.tokens.size(); ++i)
+            got.push_back(sink.tokens[i] + "|" + sink.lowers[i]);
+        ASSERT_EQ(got, tokensbyrule(bytes));
     }
 }
 

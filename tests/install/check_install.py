@@ -49,8 +49,15 @@ CLI_OPTIONS = [
     (None, "separator", True),
     (None, "csv", False),
     (None, "excluded", True),
+    (None, "known", True),
     ("c", "contacts", False),
     ("b", "bodies", False),
+    ("p", "people", False),
+    (None, "me", True),
+    (None, "sort", True),
+    (None, "min-messages", True),
+    (None, "after", True),
+    (None, "before", True),
     ("F", "format", True),
     ("0", "null", False),
     ("j", "jobs", True),
@@ -59,7 +66,7 @@ CLI_OPTIONS = [
     ("V", "version", False),
 ]
 CLI_OPTION_NAMES = {"--" + long for _, long, _ in CLI_OPTIONS} | {"-" + s for s, _, _ in CLI_OPTIONS if s}
-FORMATS = {"txt", "lines", "vcard", "csv-thunderbird", "csv-google", "csv-outlook", "mutt", "json"}
+FORMATS = {"txt", "lines", "vcard", "vdir", "csv-thunderbird", "csv-google", "csv-outlook", "mutt", "abook", "json"}
 
 BASH_COMPLETION = os.path.join(DATADIR, "bash-completion/completions/pellacot-cli")
 ZSH_COMPLETION = os.path.join(DATADIR, "zsh/vendor-completions/_pellacot-cli")
@@ -163,7 +170,7 @@ class InstalledFiles(unittest.TestCase):
             os.path.join(BINDIR, "pellacot-cli"): "program",
             os.path.join(DOCDIR, "pellacot.html"): "the manual",
             os.path.join(DOCDIR, "LICENSE"): "the licence text",
-            os.path.join(DOCDIR, "copyright"): "the copyright summary",
+            os.path.join(DATADIR, "doc/pellacot-cli/copyright"): "pellacot-cli's copyright summary",
             os.path.join(MANDIR, "man1/pellacot-cli.1.gz"): "man page",
             BASH_COMPLETION: "bash completion",
             ZSH_COMPLETION: "zsh completion",
@@ -174,6 +181,7 @@ class InstalledFiles(unittest.TestCase):
                 {
                     os.path.join(BINDIR, "pellacot"): "program",
                     os.path.join(MANDIR, "man1/pellacot.1.gz"): "man page",
+                    os.path.join(DOCDIR, "copyright"): "the copyright summary",
                     desktop_file(): "desktop entry",
                     metainfo_file(): "AppStream metainfo",
                     icon_file("scalable"): "icon",
@@ -196,13 +204,13 @@ class InstalledFiles(unittest.TestCase):
             text = f.read()
         self.assertIn("GNU GENERAL PUBLIC LICENSE", text)
         self.assertIn("Version 3, 29 June 2007", text)
-        with open(os.path.join(DOCDIR, "copyright"), encoding="utf-8") as f:
+        with open(os.path.join(DATADIR, "doc/pellacot-cli/copyright"), encoding="utf-8") as f:
             copyright = f.read()
         self.assertIn("License: GPL-3.0-or-later", copyright)
         self.assertIn("/usr/share/common-licenses/GPL-3", copyright)
 
     def test_changelog_names_this_version(self):
-        path = os.path.join(DOCDIR, "changelog.gz")
+        path = os.path.join(DATADIR, "doc/pellacot-cli/changelog.gz")
         if not os.path.exists(path):
             self.skipTest("no gzip at build time: no change log")
         with gzip.open(path, "rt", encoding="utf-8") as f:

@@ -9,7 +9,10 @@
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <glib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -186,50 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"RootAsHome", {"/usr/bin", false, "/", "", ""}, {"/.config/pellacot", "", false}}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
-TEST(DocumentsFolder, ReadFromUserDirs) {
-    const std::string home = "/home/ann";
-    const struct {
-        const char* name;
-        const char* userdirs;
-        std::optional<std::string> documents;
-    } cases[] = {
-        {"written by xdg-user-dirs",
-         "# This file is written by xdg-user-dirs-update\n"
-         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
-         "XDG_MUSIC_DIR=\"$HOME/Music\"\n",
-         "/home/ann/Documents"},
-        {"translated name with a space", "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n",
-         "/home/ann/Mes documents"},
-        {"absolute", "XDG_DOCUMENTS_DIR=\"/srv/docs/ann\"\n", "/srv/docs/ann"},
-        {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/ann"},
-        {"home with slash", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "/home/ann"},
-        {"trailing slashes", "XDG_DOCUMENTS_DIR=\"$HOME/Documents//\"\n", "/home/ann/Documents"},
-        {"escapes", "XDG_DOCUMENTS_DIR=\"$HOME/a \\\"b\\\" \\\\c\"\n", "/home/ann/a \"b\" \\c"},
-        {"blanks and CR LF", "  XDG_DOCUMENTS_DIR = \"$HOME/Docs\"\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n",
-         "/home/ann/Docs"},
-        {"CR line ends", "XDG_MUSIC_DIR=\"$HOME/Music\"\rXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\r",
-         "/home/ann/Docs"},
-        {"no line end", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "/home/ann/Docs"},
-        {"later line wins", "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DOCUMENTS_DIR=\"$HOME/New\"\n",
-         "/home/ann/New"},
-        {"bad later line keeps the earlier", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=Docs\n",
-         "/home/ann/Docs"},
-        {"commented out", "# XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", std::nullopt},
-        {"other names only", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIRS=\"$HOME/x\"\n",
-         std::nullopt},
-        {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", std::nullopt},
-        {"relative", "XDG_DOCUMENTS_DIR=\"Documents\"\n", std::nullopt},
-        {"another variable", "XDG_DOCUMENTS_DIR=\"$HOMEDIR/Docs\"\n", std::nullopt},
-        {"unterminated", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", std::nullopt},
-        {"empty text", "", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(documentsfolderfrom(c.userdirs, home), c.documents);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The rules applied to this process's environment
 
@@ -238,11 +197,42 @@ protected:
     void SetUp() override {
         ::setenv("HOME", home.path().c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
+        g_reload_user_special_dirs_cache();
     }
 
+    // GLib reads user-dirs.dirs once per process: each change is read again.
     void writeuserdirs(const std::string& text) {
         std::filesystem::create_directories(home.file(".config"));
         home.write(".config/user-dirs.dirs", text);
+        g_reload_user_special_dirs_cache();
+    }
+
+    // The output folder a fresh process finds with this user-dirs.dirs.
+    // GLib's reload keeps a folder that the new text no longer names, so
+    // each text is read by a child that never read another.
+    std::string outputfolderwith(const std::string& userdirs) {
+        int fds[2];
+        if (::pipe(fds) != 0) return "pipe failed";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            writeuserdirs(userdirs);
+            const std::string folder = programfoldersfor("/usr/bin").outputfolder;
+            const bool written =
+                ::write(fds[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size());
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(fds[1]);
+        std::string folder;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            folder.append(buffer, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return "child failed";
+        return folder;
     }
 
     SavedEnv savedhome{"HOME"};
@@ -275,6 +265,48 @@ TEST_F(ProgramFoldersForTest, InstalledProgramUsesTheConfigurationAndDocumentsFo
               "/srv/out");
 }
 
+// The documents folder user-dirs.dirs names, as the desktop's programs read
+// it; home when it names none or none that can be read.
+TEST_F(ProgramFoldersForTest, DocumentsFolderFromUserDirs) {
+    for (const char* folder : {"Documents", "Mes documents", "Docs", "Old", "New", "elsewhere"})
+        ASSERT_EQ(::mkdir(home.file(folder).c_str(), 0755), 0);
+    const std::string elsewhere = home.file("elsewhere");
+    const struct {
+        const char* name;
+        std::string userdirs;
+        std::optional<std::string> documents;  // in the home folder; nothing for home itself
+    } cases[] = {
+        {"written by xdg-user-dirs",
+         "# This file is written by xdg-user-dirs-update\n"
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+         "XDG_MUSIC_DIR=\"$HOME/Music\"\n",
+         "Documents"},
+        {"translated name with a space", "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n", "Mes documents"},
+        {"absolute", "XDG_DOCUMENTS_DIR=\"" + elsewhere + "\"\n", "elsewhere"},
+        {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", std::nullopt},
+        {"home with slash", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", std::nullopt},
+        {"trailing slashes", "XDG_DOCUMENTS_DIR=\"$HOME/Documents//\"\n", "Documents"},
+        {"blanks and CR LF", "  XDG_DOCUMENTS_DIR = \"$HOME/Docs\"\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n",
+         "Docs"},
+        {"no line end", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "Docs"},
+        {"later line wins", "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\nXDG_DOCUMENTS_DIR=\"$HOME/New\"\n", "New"},
+        {"bad later line keeps the earlier", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIR=Docs\n",
+         "Docs"},
+        {"commented out", "# XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", std::nullopt},
+        {"other names only", "XDG_DESKTOP_DIR=\"$HOME/Docs\"\nXDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\n",
+         std::nullopt},
+        {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", std::nullopt},
+        {"relative", "XDG_DOCUMENTS_DIR=\"Docs\"\n", std::nullopt},
+        {"unterminated", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", std::nullopt},
+        {"empty text", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outputfolderwith(c.userdirs), c.documents ? home.file(*c.documents) : home.path());
+    }
+}
+
 TEST_F(ProgramFoldersForTest, MissingDocumentsFolderGivesHome) {
     writeuserdirs("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");  // named but never made
     EXPECT_EQ(programfoldersfor("/usr/bin").outputfolder, home.path());
@@ -287,6 +319,7 @@ TEST_F(ProgramFoldersForTest, UserDirsReadFromXdgConfigHome) {
     ASSERT_EQ(::mkdir(home.file("cfg").c_str(), 0755), 0);
     home.write("cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
     ::setenv("XDG_CONFIG_HOME", home.file("cfg").c_str(), 1);
+    g_reload_user_special_dirs_cache();
     EXPECT_EQ(programfoldersfor("/opt/pellacot/bin"),
               (ProgramFolders{home.file("cfg/pellacot"), home.file("Docs"), false}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,28 +110,104 @@ std::vector<Message> randommessages(unsigned seed, int count) {
     return messages;
 }
 
-TEST(ContactTable, MergingConsecutivePartsGivesTheWhole) {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        const std::vector<Message> messages = randommessages(seed, 60);
-        const std::vector<Contact> whole = tableof(messages).contacts();
-        for (std::size_t cut = 0; cut <= messages.size(); cut += 7) {
-            const std::size_t cut2 = std::min(messages.size(), cut + 13);
-            ContactTable first = tableof({messages.begin(), messages.begin() + std::ptrdiff_t(cut)});
-            const ContactTable second =
-                tableof({messages.begin() + std::ptrdiff_t(cut), messages.begin() + std::ptrdiff_t(cut2)});
-            const ContactTable third = tableof({messages.begin() + std::ptrdiff_t(cut2), messages.end()});
-            first.merge(second);
-            first.merge(third);
-            EXPECT_EQ(first.contacts(), whole) << "seed " << seed << ", cuts " << cut << " " << cut2;
-            EXPECT_EQ(first.messagecount(), messages.size());
-            // Messages added after a merge count on as in the whole.
-            ContactTable grown = tableof({messages.begin(), messages.begin() + std::ptrdiff_t(cut)});
-            grown.merge(
-                tableof({messages.begin() + std::ptrdiff_t(cut), messages.begin() + std::ptrdiff_t(cut2)}));
-            for (std::size_t i = cut2; i < messages.size(); ++i) grown.add(addresses(messages[i]));
-            EXPECT_EQ(grown.contacts(), whole) << "seed " << seed << ", cut " << cut;
+// The rules spelt out the plain way: every vote kept, the name chosen by
+// looking at all of them.
+std::vector<Contact> reference(const std::vector<Message>& messages) {
+    struct Vote {
+        std::string name;
+        std::int64_t date;
+        std::size_t order;
+    };
+    std::vector<Contact> contacts;
+    std::vector<std::vector<Vote>> votes;
+    std::size_t order = 0;
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+        std::vector<std::size_t> counted;
+        for (const Occurrence& o : messages[m].occurrences) {
+            ++order;
+            std::size_t i = 0;
+            while (i < contacts.size() && contacts[i].address != o.address) ++i;
+            if (i == contacts.size()) {
+                contacts.push_back({o.address, "", 0, std::nullopt, std::nullopt});
+                votes.emplace_back();
+            }
+            Contact& c = contacts[i];
+            if (std::find(counted.begin(), counted.end(), i) == counted.end()) {
+                counted.push_back(i);
+                ++c.messages;
+                if (const auto date = messages[m].date) {
+                    c.first = c.first ? std::min(*c.first, *date) : *date;
+                    c.last = c.last ? std::max(*c.last, *date) : *date;
+                }
+            }
+            if (!o.name.empty()) votes[i].push_back({o.name, messages[m].date.value_or(INT64_MIN), order});
         }
     }
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        std::map<std::string, std::pair<std::size_t, std::pair<std::int64_t, std::size_t>>> tally;
+        for (const Vote& v : votes[i]) {
+            auto& [count, latest] = tally[v.name];
+            ++count;
+            latest = std::max(latest, std::pair{v.date, v.order});
+        }
+        const std::pair<std::size_t, std::pair<std::int64_t, std::size_t>>* best = nullptr;
+        for (const auto& [name, score] : tally)
+            if (best == nullptr || score > *best) {
+                best = &score;
+                contacts[i].name = name;
+            }
+    }
+    return contacts;
+}
+
+TEST(ContactTable, AgreesWithTheRulesSpeltOut) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::vector<Message> messages = randommessages(seed, 80);
+        EXPECT_EQ(tableof(messages).contacts(), reference(messages)) << "seed " << seed;
+    }
+}
+
+TEST(ContactTable, AnAddressIsNewOnlyTheFirstTime) {
+    ContactTable table;
+    table.beginmessage(1);
+    EXPECT_TRUE(table.addoccurrence("a@example.com", "A").added);
+    EXPECT_FALSE(table.addoccurrence("a@example.com", "").added);
+    EXPECT_TRUE(table.addoccurrence("b@example.com", "").added);
+    table.beginmessage(std::nullopt);
+    EXPECT_FALSE(table.addoccurrence("b@example.com", "B").added);
+}
+
+}  // namespace
+
+// How many stored names the votes compared theirs with.
+struct ContactTableProbe {
+    static std::uint64_t namecomparisons(const ContactTable& table) { return table.namecomparisons_; }
+};
+
+namespace {
+
+// A mailing list's address is given a new name by every sender ("Ann via
+// the list", "Bob via the list", ...), and every one of them again in later
+// messages: a vote finds its name among thousands without looking at them
+// all.
+TEST(ContactTable, AVoteDoesNotLookAtEveryNameTheAddressHas) {
+    constexpr int senders = 5000;
+    ContactTable table;
+    std::uint64_t votes = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < senders; ++i) {
+            table.beginmessage(round * senders + i);
+            table.addoccurrence("list@example.com", "Sender " + std::to_string(i) + " via the list");
+            ++votes;
+        }
+    const std::vector<Contact> contacts = table.contacts();
+    ASSERT_EQ(contacts.size(), 1u);
+    EXPECT_EQ(contacts[0].messages, 2 * senders);
+    EXPECT_EQ(contacts[0].name, "Sender " + std::to_string(senders - 1) + " via the list")
+        << "every name twice: the tie goes to the latest";
+    // A walk over the address's names compares about senders * senders
+    // times; an index, a few times per vote.
+    EXPECT_LT(ContactTableProbe::namecomparisons(table), 4 * votes);
 }
 
 TEST(ContactTable, ManyContactsStayCompactAndFindable) {

@@ -1,13 +1,18 @@
 #include "mail/container.hpp"
 
+#include "mail/bytefile.hpp"
 #include "mail/source.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pellacot::mail {
 namespace {
@@ -34,20 +39,26 @@ std::string withbyte(std::string s, std::size_t at, char c) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DetectBytes,
-    ::testing::Values(Bytes{"DbxMailFolder", dbxhead, ContainerKind::dbx},
-                      Bytes{"DbxFolderList", withbyte(dbxhead, 4, char(0xc6)), ContainerKind::dbxfolderlist},
-                      Bytes{"OtherDbxKind", withbyte(dbxhead, 4, char(0xc7)), ContainerKind::unknown},
-                      Bytes{"DbxMagicCut", dbxhead.substr(0, 6), ContainerKind::unknown},
-                      Bytes{"Mbox", "From someone@example.com Mon Jan  6 10:00:00 2003\n",
-                            ContainerKind::mbox},
-                      Bytes{"MessageHeader", "Return-Path: <a@example.com>\r\n", ContainerKind::eml},
-                      Bytes{"FromHeaderIsAMessage", "From: a@example.com\n", ContainerKind::eml},
-                      Bytes{"BlankBeforeColon", "Subject : hello\n", ContainerKind::eml},
-                      Bytes{"TextWithoutField", "Hello, world\n", ContainerKind::unknown},
-                      Bytes{"SpaceInName", "Dear John: hello\n", ContainerKind::unknown},
-                      Bytes{"LeadingBlankLine", "\nFrom: a@example.com\n", ContainerKind::unknown},
-                      Bytes{"Png", std::string("\x89PNG\r\n\x1a\n", 8), ContainerKind::unknown},
-                      Bytes{"Empty", "", ContainerKind::empty}),
+    ::testing::Values(
+        Bytes{"DbxMailFolder", dbxhead, ContainerKind::dbx},
+        Bytes{"DbxFolderList", withbyte(dbxhead, 4, char(0xc6)), ContainerKind::dbxfolderlist},
+        Bytes{"OtherDbxKind", withbyte(dbxhead, 4, char(0xc7)), ContainerKind::unknown},
+        Bytes{"DbxMagicCut", dbxhead.substr(0, 6), ContainerKind::unknown},
+        Bytes{"Mbox", "From someone@example.com Mon Jan  6 10:00:00 2003\n", ContainerKind::mbox},
+        Bytes{"MessageHeader", "Return-Path: <a@example.com>\r\n", ContainerKind::eml},
+        Bytes{"FromHeaderIsAMessage", "From: a@example.com\n", ContainerKind::eml},
+        Bytes{"BlankBeforeColon", "Subject : hello\n", ContainerKind::eml},
+        Bytes{"TextWithoutField", "Hello, world\n", ContainerKind::unknown},
+        Bytes{"SpaceInName", "Dear John: hello\n", ContainerKind::unknown},
+        Bytes{"LeadingBlankLine", "\nFrom: a@example.com\n", ContainerKind::unknown},
+        Bytes{"Png", std::string("\x89PNG\r\n\x1a\n", 8), ContainerKind::unknown},
+        Bytes{"OutlookDataFile", std::string("!BDN\x0e\x2f\x5e\x1b\x53\x4d\x17", 11), ContainerKind::pst},
+        Bytes{"CompoundFile", std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0", 10), ContainerKind::msg},
+        Bytes{"AppleMailMessage", "1234      \nFrom: a@example.com\n", ContainerKind::emlx},
+        Bytes{"AppleMailCrLf", "12\r\nReturn-Path: <a@example.com>\r\n", ContainerKind::emlx},
+        Bytes{"NumberThenText", "1234\nHello, world\n", ContainerKind::unknown},
+        Bytes{"NumberTooLong", "123456789012\nFrom: a@example.com\n", ContainerKind::unknown},
+        Bytes{"Empty", "", ContainerKind::empty}),
     [](const ::testing::TestParamInfo<Bytes>& info) { return std::string(info.param.name); });
 
 TEST(DetectContainer, NamesAreIgnoredContentDecides) {
@@ -88,6 +99,68 @@ TEST(DetectContainer, FoldersAndWhatCannotBeRead) {
     const OpenedSource opened = opensource(folder / "picture.png");
     EXPECT_FALSE(opened.ok());
     EXPECT_EQ(opened.error, d.error);
+}
+
+// A FIFO put where a mailbox was found (between the detection and the
+// reading) is refused at once: no open waits for a writer that never comes.
+TEST(FileBytes, RefusesAFifoAndAFolderWithoutWaiting) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {folder.file("fifo"), folder.path()}) {
+        std::string why;
+        EXPECT_EQ(FileBytes::open(path, why), nullptr) << path;
+        EXPECT_EQ(why, "not a regular file") << path;
+    }
+    std::string why;
+    const auto file = FileBytes::open(folder.write("one.eml", "To: a@b.cd\n\n"), why);
+    ASSERT_NE(file, nullptr) << why;
+    EXPECT_EQ(file->size(), 12);
+}
+
+// A folder is a folder of message files when mail lies anywhere the reader
+// goes: subfolders too, but not hidden ones and not through links to folders.
+TEST(DetectContainer, MailInSubfoldersMakesAFolderOfMessageFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+        std::vector<std::pair<std::string, std::string>> links;  // link, target
+        ContainerKind kind;
+    };
+    const std::string eml = "To: a@b.cd\n\n";
+    const Case cases[] = {
+        {"messages only in a subfolder",
+         {{"top/readme.txt", "notes\n"}, {"top/Inbox/1.eml", eml}},
+         {},
+         ContainerKind::emlfolder},
+        {"messages three folders down", {{"top/a/b/c/1.eml", eml}}, {}, ContainerKind::emlfolder},
+        {"Maildirs side by side",
+         {{"top/Inbox/new/1", eml}, {"top/Sent/cur/2", eml}},
+         {},
+         ContainerKind::emlfolder},
+        {"messages only in a hidden subfolder", {{"top/.cache/1.eml", eml}}, {}, ContainerKind::unknown},
+        {"messages only behind a link to a folder",
+         {{"elsewhere/1.eml", eml}, {"top/readme.txt", "x\n"}},
+         {{"top/link", "../elsewhere"}},
+         ContainerKind::unknown},
+        {"a link back up and no mail",
+         {{"top/readme.txt", "notes\n"}},
+         {{"top/up", ".."}, {"top/self", "."}},
+         ContainerKind::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder / "top");
+        for (const auto& [path, bytes] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(folder / path).parent_path());
+            folder.write(path, bytes);
+        }
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ(::symlink(target.c_str(), (folder / link).c_str()), 0);
+        const Detection d = detectcontainer(folder / "top");
+        EXPECT_EQ(d.kind, c.kind) << d.error;
+        EXPECT_EQ(d.ok(), c.kind != ContainerKind::unknown) << d.error;
+    }
 }
 
 TEST(DetectContainer, EmptyFileIsAnEmptyMailbox) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,42 @@ TEST(DbxSource, RecoversAChainNoTreeEntryReaches) {
     EXPECT_EQ(r.damagedcount, 0);
 }
 
+// When the mail program compacts a folder it copies the blocks it keeps
+// elsewhere, each still naming the offset it was written at, and leaves
+// the old ones in the free space: a chain whose links are all off by one
+// distance. Such a chain is a message when it reads as one; a copy of a
+// message the folder still holds is not delivered again.
+TEST(DbxSource, RecoversMovedChainsOnceAndOnlyWhenTheyReadAsMessages) {
+    const std::vector<DbxMessage> kept = {{messagetext(0, 700)}};
+    const std::vector<DbxMessage> before = {
+        {messagetext(0, 700)}, {messagetext(1, 1500)}, {messagetext(2, 1200)}};
+    const DbxLayout now = makedbx(kept), old = makedbx(before);
+    // The bytes of a message's chain as they stood, block by block.
+    auto span = [](const DbxLayout& layout, std::size_t message) {
+        const auto& blocks = layout.blocks[message];
+        const std::uint32_t first = *std::min_element(blocks.begin(), blocks.end());
+        const std::uint32_t last = *std::max_element(blocks.begin(), blocks.end());
+        return layout.bytes.substr(first, last + testing::dbxblock - first);
+    };
+    std::string bytes = now.bytes;
+    bytes.append(64, '\0');  // the copies stand elsewhere than they were written
+    bytes += span(now, 0);   // the live message, copied
+    bytes += span(old, 1);   // a message since deleted
+    std::string noise = span(old, 2);
+    for (const std::uint32_t block : old.blocks[2])
+        for (std::uint32_t i = 16; i < testing::dbxblock; ++i)
+            noise[block - old.blocks[2].front() + i] = static_cast<char>(i * 37);
+    bytes += noise;  // blocks that hold no message
+    const Read r = readbytes(bytes);
+    ASSERT_EQ(r.texts.size(), 2u);
+    EXPECT_EQ(r.texts[0], kept[0].text);
+    EXPECT_FALSE(r.recovered[0]);
+    EXPECT_EQ(r.texts[1], before[1].text);
+    EXPECT_TRUE(r.recovered[1]);
+    EXPECT_EQ(r.damagedcount, 0);
+    EXPECT_TRUE(r.failures.empty());
+}
+
 // Damage of every kind: the reading ends, counts the damaged messages and
 // still delivers every message the damage did not touch, whole.
 struct Damage {
@@ -263,9 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TreeRootPastTheEnd", [](DbxLayout& l) { putword(l.bytes, 0xE4, 0x7FFFFF00); }, 8, all, {}},
         Damage{
             "TreeRootZeroWithMessagesCounted", [](DbxLayout& l) { putword(l.bytes, 0xE4, 0); }, 8, all, {}},
+        // The loop leads to nodes read already: every message comes from
+        // the tree whole, and none suffered.
         Damage{"TreeChildLoopsToTheRoot",
                [](DbxLayout& l) { putword(l.bytes, l.nodes.back() + 8, l.root); },
-               1,
+               0,
                all,
                {}},
         Damage{"TwoEntriesNameOneMessage",
@@ -286,6 +325,137 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{
             "EntryCountOverTheLimit", [](DbxLayout& l) { l.bytes[l.root + 17] = char(0x40); }, 8, all, {}}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// A damaged file's entries may claim any number of messages: the damage
+// counted is of the messages delivered, each once.
+TEST(DbxSource, DamageCountsMessagesDeliveredEachOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(DbxLayout&)> apply;
+        std::int64_t damaged;
+    } const cases[] = {
+        // The tree is gone and the header claims 49 messages: the 40 chains
+        // come back whole from the free space, each one of the lost.
+        {"HeaderClaimsMoreThanTheFileHolds",
+         [](DbxLayout& l) {
+             putword(l.bytes, 0xC4, 49);
+             putword(l.bytes, 0xE4, 0x7FFFFF00);
+         },
+         40},
+        // A child pointer leads back to the root and claims 49 messages
+        // under it: every message was read from the tree, whole.
+        {"LoopClaimsMoreThanTheFileHolds",
+         [](DbxLayout& l) {
+             putword(l.bytes, l.nodes.back() + 8, l.root);
+             putword(l.bytes, l.nodes.back() + 20, 49);
+         },
+         0},
+        // The tree is gone and one chain is broken: its two pieces come back,
+        // the first counted for the break, the second for the lost entry.
+        {"TreeGoneAndAChainBroken",
+         [](DbxLayout& l) {
+             putword(l.bytes, 0xE4, 0);
+             putword(l.bytes, l.blocks[9][1], 0);
+         },
+         41},
+    };
+    std::vector<DbxMessage> messages;
+    for (int i = 0; i < 40; ++i) messages.push_back({messagetext(i, 200 + 350 * std::size_t(i % 5))});
+    DbxOptions options;
+    options.nodeentries = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbxLayout layout = makedbx(messages, options);
+        c.apply(layout);
+        for (const bool headersonly : {false, true}) {
+            const Read r = readbytes(layout.bytes, headersonly);
+            EXPECT_EQ(r.damagedcount, c.damaged);
+            EXPECT_LE(r.damagedcount, std::int64_t(r.texts.size()));
+            EXPECT_EQ(std::count(r.damaged.begin(), r.damaged.end(), true), r.damagedcount);
+            if (headersonly) continue;
+            for (const DbxMessage& m : messages) {
+                EXPECT_LE(std::count(r.texts.begin(), r.texts.end(), m.text), 1);
+            }
+        }
+    }
+}
+
+// Block headers in the free space whose text overlaps other blocks (crafted,
+// or a chain linking into its own text): a block goes into one message at
+// most, so the text delivered never exceeds the file, however the links run.
+TEST(DbxSource, OverlappingBlocksGiveNoMoreTextThanTheFile) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+    } const cases[] = {
+        {"MessageBlocksEvery16Bytes", [] { return testing::overlappingblocks(64 << 10, 16, false); }},
+        {"DeletedBlocksEvery16Bytes", [] { return testing::overlappingblocks(64 << 10, 16, true); }},
+        {"BlocksEvery12Bytes", [] { return testing::overlappingblocks(64 << 10, 12, false); }},
+        {"ChainLinksIntoItsOwnText",
+         [] {
+             // A deleted message whose first block links to a block header
+             // written into the middle of its own text.
+             DbxLayout l = makedbx({{messagetext(0, 300)}, {messagetext(1, 1500), true}});
+             const std::uint32_t first = l.blocks[1][0], inner = first + 0x100;
+             putword(l.bytes, inner, inner);
+             putword(l.bytes, inner + 4, 0x1FC);
+             putword(l.bytes, inner + 8, 0x210);
+             putword(l.bytes, inner + 12, first);
+             putword(l.bytes, first + 12, inner);
+             return l.bytes;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.make();
+        for (const bool headersonly : {false, true}) {
+            const Read r = readbytes(bytes, headersonly);
+            std::size_t text = 0;
+            for (const std::string& t : r.texts) text += t.size();
+            EXPECT_LE(text, bytes.size()) << "in " << r.texts.size() << " messages";
+            EXPECT_LE(r.damagedcount, std::int64_t(r.texts.size()));
+            EXPECT_TRUE(r.failures.empty());
+            EXPECT_EQ(r.consumed, r.total);
+        }
+    }
+}
+
+// Bytes read through the windows, counted.
+class CountingBytes : public ByteFile {
+public:
+    explicit CountingBytes(const std::string& bytes) : bytes_(bytes) {}
+    std::int64_t size() const override { return std::int64_t(bytes_.size()); }
+    std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) override {
+        const std::int64_t got = MemoryBytes(bytes_).readat(offset, buffer, n);
+        read += got;
+        return got;
+    }
+    std::int64_t read = 0;
+
+private:
+    const std::string& bytes_;
+};
+
+// A crafted file whose links jump about at random: a jump reads a short
+// window, not a whole one, so the file is read a bounded number of times
+// over.
+TEST(DbxSource, ChainsThatJumpAboutReadTheFileABoundedNumberOfTimes) {
+    std::string bytes = testing::overlappingblocks(2 << 20, 16, false);
+    std::mt19937 random(7);
+    const std::uint32_t blocks = (std::uint32_t(bytes.size()) - testing::dbxheadersize) / 16 - 40;
+    for (std::uint32_t at = testing::dbxheadersize; at + 16 <= bytes.size(); at += 16)
+        putword(bytes, at + 12, testing::dbxheadersize + 16 * (random() % blocks));
+    for (const bool headersonly : {true, false}) {
+        SourceOptions options;
+        options.headersonly = headersonly;
+        auto file = std::make_unique<CountingBytes>(bytes);
+        CountingBytes& counted = *file;
+        DbxSource source(std::move(file), options, "jumps.dbx");
+        const Read r = readall(source);
+        EXPECT_GT(r.texts.size(), 1000u);
+        EXPECT_LE(counted.read, 16 * std::int64_t(bytes.size()));
+    }
+}
 
 TEST(DbxSource, FileCutShortGivesWhatItHolds) {
     const std::vector<DbxMessage> messages = {{messagetext(0, 2000)}, {messagetext(1, 2000)}};

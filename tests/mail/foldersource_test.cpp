@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace pellacot::mail {
 namespace {
 
 using testing::TempFolder;
+using testing::writebytes;
 
 struct Read {
     std::vector<std::string> texts;
@@ -59,6 +61,102 @@ TEST(FolderSource, MaildirReadsCurAndNewInNameOrderAndNothingElse) {
     EXPECT_EQ(static_cast<FolderSource&>(*opened.source).skippedfiles(), 1);
 }
 
+// Maildir++ keeps each folder of the user's as a Maildir inside the top one
+// (.Sent, .Archive.2019); other layouts nest them without the dot. Each is
+// read after the folder above it, subfolders in name order; tmp/ and the
+// mail program's own folders never.
+TEST(FolderSource, MaildirSubfoldersAreReadAfterTheTopFolderInNameOrder) {
+    TempFolder folder;
+    for (const char* sub : {"cur", "new", "tmp", ".Sent/cur", ".Sent/new", ".Sent/tmp", ".Archive.2019/cur",
+                            "Lists/cur", "Lists/Old/new", "courierimapkeywords", ".Junk"})
+        std::filesystem::create_directories(folder / sub);
+    folder.write("new/2.host", message("top-new"));
+    folder.write("cur/1.host:2,S", message("top-cur"));
+    folder.write("tmp/3.host", message("top-tmp"));
+    folder.write(".Sent/maildirfolder", "");
+    folder.write(".Sent/new/5.host", message("sent-new"));
+    folder.write(".Sent/cur/4.host:2,S", message("sent-cur"));
+    folder.write(".Sent/tmp/6.host", message("sent-tmp"));
+    folder.write(".Archive.2019/cur/7.host:2,S", message("archive"));
+    folder.write("Lists/cur/8.host:2,S", message("lists"));
+    folder.write("Lists/Old/new/9.host", message("lists-old"));
+    folder.write("courierimapkeywords/10.host", message("not-a-maildir"));
+    folder.write(".Junk/11.host", message("no-cur-or-new"));
+    folder.write("dovecot-uidlist", message("top-file"));
+    const OpenedSource opened = opensource(folder.path());
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    EXPECT_EQ(opened.kind, ContainerKind::maildir);
+    const Read r = readall(*opened.source);
+    EXPECT_EQ(r.texts, (std::vector<std::string>{message("top-cur"), message("top-new"), message("archive"),
+                                                 message("sent-cur"), message("sent-new"), message("lists"),
+                                                 message("lists-old")}));
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(r.consumed, r.total);
+}
+
+// Links to folders are never followed and no folder is entered twice, so a
+// link back up ends the walk instead of sending it round for ever; each is
+// told in its place, and the rest is read once.
+TEST(FolderSource, ALinkToAFolderIsToldAndNotFollowed) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, target
+        std::vector<std::string> told;                           // the folders told, in order
+    };
+    const Case cases[] = {
+        {"a link to the folder itself", {{"emls/loop", "."}}, {"emls/loop"}},
+        {"a link from a subfolder back up", {{"emls/sub/up", ".."}}, {"emls/sub/up"}},
+        {"two links that lead to each other", {{"emls/a", "b"}, {"emls/b", "a"}}, {}},
+        {"a Maildir subfolder that is a link to the Maildir", {{"md/.Again", "."}}, {"md/.Again"}},
+        {"a Maildir's new/ that leads nowhere", {{"md/new", "new"}}, {"md/new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder / "emls/sub");
+        folder.write("emls/1.eml", message("one"));
+        folder.write("emls/sub/2.eml", message("two"));
+        std::filesystem::create_directories(folder / "md/cur");
+        folder.write("md/cur/1.host", message("one"));
+        folder.write("md/cur/2.host", message("two"));
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ(::symlink(target.c_str(), (folder / link).c_str()), 0);
+        const std::string mailbox = folder / c.links.front().first.substr(0, c.links.front().first.find('/'));
+        const OpenedSource opened = opensource(mailbox);
+        ASSERT_TRUE(opened.ok()) << opened.error;
+        const Read r = readall(*opened.source);
+        EXPECT_EQ(r.texts, (std::vector<std::string>{message("one"), message("two")}));
+        ASSERT_EQ(r.failures.size(), c.told.size());
+        for (std::size_t i = 0; i < c.told.size(); ++i)
+            EXPECT_NE(r.failures[i].find(folder / c.told[i]), std::string::npos) << r.failures[i];
+        EXPECT_EQ(r.consumed, r.total);
+    }
+}
+
+// However deep a tree goes, the walk ends: folders below the limit are read,
+// the first one past it is told and left.
+TEST(FolderSource, AVeryDeepTreeIsReadDownToTheLimit) {
+    TempFolder folder;
+    std::string path = folder.path();
+    std::vector<std::string> expected;
+    std::string toodeep;
+    for (int depth = 0; depth <= maxfolderdepth + 8; ++depth) {
+        if (depth > 0) path += "/d";
+        std::filesystem::create_directory(path);
+        writebytes(path + "/m.eml", message("depth" + std::to_string(depth)));
+        if (depth <= maxfolderdepth)
+            expected.push_back(message("depth" + std::to_string(depth)));
+        else if (toodeep.empty())
+            toodeep = path;
+    }
+    const OpenedSource opened = opensource(folder.path());
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    const Read r = readall(*opened.source);
+    EXPECT_EQ(r.texts, expected);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].find(toodeep + " is not read"), 0u) << r.failures[0];
+}
+
 TEST(FolderSource, FolderOfMessageFilesReadsEachByItsContent) {
     TempFolder folder;
     folder.write("b.eml", message("bee"));
@@ -69,12 +167,15 @@ TEST(FolderSource, FolderOfMessageFilesReadsEachByItsContent) {
     folder.write("f.eml", "");
     std::filesystem::create_directory(folder / "sub");
     folder.write("sub/g.eml", message("nested"));
+    std::filesystem::create_directory(folder / ".hidden");
+    folder.write(".hidden/h.eml", message("hidden"));
     const OpenedSource opened = opensource(folder.path());
     ASSERT_TRUE(opened.ok()) << opened.error;
     EXPECT_EQ(opened.kind, ContainerKind::emlfolder);
     const Read r = readall(*opened.source);
+    // The folder's own files first, then its subfolders.
     EXPECT_EQ(r.texts, (std::vector<std::string>{message("ay"), message("bee"), message("sea1"),
-                                                 message("sea2"), message("dee")}));
+                                                 message("sea2"), message("dee"), message("nested")}));
     EXPECT_EQ(r.consumed, r.total);
     EXPECT_EQ(static_cast<FolderSource&>(*opened.source).skippedfiles(), 1);
 }

@@ -136,29 +136,63 @@ TEST(MboxSource, HugeMessageWithHeadersOnlyKeepsTheHeader) {
     EXPECT_EQ(r.progress.back(), std::int64_t(mbox.size()));
 }
 
-// A file with no blank line is all header: it is cut at maxheaderbytes
-// rather than held whole, and the message counts as damaged.
-TEST(MboxSource, EndlessHeaderIsCutAndCountedAsDamaged) {
-    std::string line = "X-Filler: ";
-    line.append(100, 'x');
-    line += "\n";
-    std::string mbox = "From a Mon\nFrom: a@example.com\n";
-    while (mbox.size() < maxheaderbytes + 4096) mbox += line;
-    mbox += "\nbody\nFrom b Mon\nTo: b@example.com\n\n";
-    SourceOptions options;
-    options.headersonly = true;
-    MboxSource source(std::make_unique<MemoryBytes>(mbox), options, MboxSource::Layout::mbox);
-    Pulled first = source.next();
-    ASSERT_EQ(first.kind, Pulled::Kind::message);
-    EXPECT_EQ(first.text.size(), maxheaderbytes);
-    EXPECT_TRUE(first.damaged);
-    EXPECT_EQ(first.text.substr(0, 20), "From: a@example.com\n");
-    Pulled second = source.next();
-    ASSERT_EQ(second.kind, Pulled::Kind::message);
-    EXPECT_EQ(second.text, "To: b@example.com\n");
-    EXPECT_FALSE(second.damaged);
-    EXPECT_EQ(source.next().kind, Pulled::Kind::end);
-    EXPECT_EQ(source.damaged(), 1);
+// A message over a limit (its header over maxheaderbytes, with bodies or
+// without; the whole over SourceOptions::messagebytes) is cut at the last line
+// end before the limit, so that no address is cut in two; the rest is skipped
+// and the message counts as damaged. The next message is read whole.
+TEST(MboxSource, AMessageOverALimitIsCutAtALineEndAndCounted) {
+    // Lines of 28 bytes: no limit falls on a line end.
+    const auto lines = [](std::string head, const char* pattern, std::size_t size) {
+        for (int i = 10000; head.size() < size; ++i) head += pattern + std::to_string(i) + "@example.org\n";
+        return head;
+    };
+    const std::string endlessheader = lines("From: a@example.com\n", "To: person", maxheaderbytes + 4096);
+    const std::string longbody = lines("From: a@example.com\n\n", "Write to x", 200 << 10);
+    struct Case {
+        const char* name;
+        const std::string& message;
+        MboxSource::Layout layout;
+        bool headersonly;
+        std::size_t messagebytes;
+        std::size_t limit;  // the text is cut within a line of this, or not at all (0)
+    } const cases[] = {
+        {"HeaderForHeaders", endlessheader, MboxSource::Layout::mbox, true, maxmessagebytes, maxheaderbytes},
+        {"HeaderWithBodies", endlessheader, MboxSource::Layout::mbox, false, maxmessagebytes, maxheaderbytes},
+        {"BodyWithBodies", longbody, MboxSource::Layout::mbox, false, 64 << 10, 64 << 10},
+        {"BodyForHeaders", longbody, MboxSource::Layout::mbox, true, 64 << 10, 0},
+        {"SingleMessage", longbody, MboxSource::Layout::single, false, 64 << 10, 64 << 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool mbox = c.layout == MboxSource::Layout::mbox;
+        const std::string bytes =
+            mbox ? "From a Mon\n" + c.message + "\nFrom b Mon\nTo: b@example.com\n\n" : c.message;
+        SourceOptions options;
+        options.headersonly = c.headersonly;
+        options.messagebytes = c.messagebytes;
+        MboxSource source(std::make_unique<MemoryBytes>(bytes), options, c.layout);
+        const Pulled first = source.next();
+        ASSERT_EQ(first.kind, Pulled::Kind::message);
+        if (c.limit == 0) {
+            EXPECT_EQ(first.text, "From: a@example.com\n\n");
+            EXPECT_FALSE(first.damaged);
+        } else {
+            EXPECT_LE(first.text.size(), c.limit);
+            EXPECT_GT(first.text.size(), c.limit - 28);
+            EXPECT_EQ(first.text.back(), '\n');
+            EXPECT_EQ(c.message.compare(0, first.text.size(), first.text), 0) << "not the message's start";
+            EXPECT_TRUE(first.damaged);
+        }
+        if (mbox) {
+            const Pulled second = source.next();
+            ASSERT_EQ(second.kind, Pulled::Kind::message);
+            EXPECT_EQ(second.text, "To: b@example.com\n");
+            EXPECT_FALSE(second.damaged);
+        }
+        EXPECT_EQ(source.next().kind, Pulled::Kind::end);
+        EXPECT_EQ(source.damaged(), c.limit == 0 ? 0 : 1);
+        EXPECT_EQ(source.consumed(), std::int64_t(bytes.size()));
+    }
 }
 
 TEST(MboxSource, TextBeforeTheFirstFromLineIsNoMessage) {

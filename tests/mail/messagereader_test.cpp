@@ -1,5 +1,8 @@
 #include "mail/messagereader.hpp"
 
+#include "mail/addresspieces.hpp"
+#include "mail/messagetexts.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -228,6 +231,206 @@ TEST(MessageReader, EndlesslyNestedGroupsAreLeftUnread) {
     EXPECT_EQ(out.addresses.size(), 2u);
 }
 
+std::string repeat(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::vector<std::string> addressesof(const MessageAddresses& out, bool body) {
+    std::vector<std::string> found;
+    for (const FoundAddress& a : out.addresses)
+        if ((a.field == Field::body) == body) found.push_back(a.address);
+    return found;
+}
+
+// However the nesting is dressed up, GMime never sees more colons in one
+// call than groups may nest, on any path, and the rest of the message is
+// read. (An unclosed quote or angle bracket once hid the colons from the
+// reckoning while GMime read on.)
+TEST(MessageReader, NestedGroupsNeverReachGmimeUnbounded) {
+    const std::string deep = repeat("g:", 100000) + "deep@example.com";
+    const std::vector<std::string> values = {
+        deep,
+        "\"" + deep,
+        "a <b@example.com, " + deep,
+        "(" + deep,
+        "x@example.com, " + deep + ", y@example.com",
+    };
+    for (const bool bodies : {false, true}) {
+        for (const std::string& value : values) {
+            MessageReader reader({bodies});
+            MessageAddresses out;
+            reader.read("From: " + value + "\nTo: ok@example.com\n\nwrite to text@example.com\n", out);
+            EXPECT_EQ(out.unreadfields, 1) << value.substr(0, 24);
+            const std::vector<std::string> header = addressesof(out, false);
+            ASSERT_FALSE(header.empty());
+            EXPECT_EQ(header.back(), "ok@example.com");
+            EXPECT_EQ(addressesof(out, true),
+                      bodies ? std::vector<std::string>{"text@example.com"} : std::vector<std::string>{});
+        }
+    }
+}
+
+// Groups within groups are read however deep GMime may be given them, and
+// left unread (and counted) only beyond that: never dropped unsaid.
+TEST(MessageReader, GroupsAreReadToTheOneBoundAndCountedBeyond) {
+    struct DepthCase {
+        std::size_t depth;
+        bool read;
+    };
+    for (const DepthCase c : {DepthCase{1, true}, DepthCase{33, true}, DepthCase{100, true},
+                              DepthCase{256, true}, DepthCase{257, false}, DepthCase{5000, false}}) {
+        MessageReader reader;
+        MessageAddresses out;
+        reader.read("To: " + repeat("g:", c.depth) + "in@example.com" + repeat(";", c.depth) +
+                        ", after@example.com\n\n",
+                    out);
+        const std::vector<std::string> expected =
+            c.read ? std::vector<std::string>{"in@example.com", "after@example.com"}
+                   : std::vector<std::string>{"after@example.com"};
+        EXPECT_EQ(addressesof(out, false), expected) << c.depth;
+        EXPECT_EQ(out.unreadfields, c.read ? 0 : 1) << c.depth;
+    }
+}
+
+// GMime takes its texts as C strings: a NUL byte in a field is read as a
+// blank, so it hides nothing after it, in the address fields, the date and
+// the texts.
+TEST(MessageReader, NulBytesHideNothing) {
+    using namespace std::string_literals;
+    const std::string message =
+        "To: ok1@example.com, bad\0part, ok2@example.com\n"
+        "Cc: \"Nul\0Name\" <ok3@example.com>\n"
+        "Date: Mon, 2 Sep\0 2002 00:00:00 +0000\n"
+        "Content-Type: text/plain;\0 charset=utf-8\n"
+        "\n"
+        "first@example.com\0second@example.com\n"s;
+    MessageReader reader({true});
+    MessageAddresses out;
+    reader.read(message, out);
+    EXPECT_EQ(addressesof(out, false),
+              (std::vector<std::string>{"ok1@example.com", "ok2@example.com", "ok3@example.com"}));
+    ASSERT_EQ(out.addresses.size(), 5u);
+    EXPECT_EQ(out.addresses[2].name, "Nul Name");
+    EXPECT_EQ(out.date, 1030924800);
+    EXPECT_EQ(addressesof(out, true), (std::vector<std::string>{"first@example.com", "second@example.com"}));
+}
+
+// Messages inside messages are parsed by GMime with their headers: an
+// address field there that GMime could not parse safely is renamed, the
+// texts around it read.
+TEST(MessageReader, EmbeddedMessagesWithUnsafeHeadersAreRead) {
+    const std::string message =
+        "From: outer@example.com\n"
+        "Content-Type: multipart/mixed; boundary=\"XX\"\n\n"
+        "--XX\n"
+        "Content-Type: message/rfc822\n\n"
+        "From: " +
+        repeat("g:", 100000) + "deep@example.com\n" +
+        "To: " + repeat("n" + std::string(70, 'x') + "@example.com, ", 2000) +
+        "\nDate: " + std::string(100000, '1') +
+        "\nContent-Type: text/plain\n\n"
+        "the inner text names inner@example.com\n"
+        "--XX\n"
+        "Content-Type: text/plain\n\n"
+        "and the outer text outer.text@example.com\n"
+        "--XX--\n";
+    MessageReader reader({true});
+    MessageAddresses out;
+    reader.read(message, out);
+    EXPECT_EQ(addressesof(out, true),
+              (std::vector<std::string>{"inner@example.com", "outer.text@example.com"}));
+    EXPECT_EQ(addressesof(out, false), std::vector<std::string>{"outer@example.com"});
+    EXPECT_EQ(out.unreadfields, 0);
+}
+
+TEST(DefuseHeaderFields, RenamesOnlyWhatGmimeCouldNotParseSafely) {
+    const std::string deep = repeat("g:", maxcolons + 1) + "x@example.com";
+    std::string body =
+        "From: a@example.com\n"
+        "to : " +
+        deep +
+        "\n"
+        "Cc: a@example.com,\n " +
+        deep +
+        "\n"
+        "Subject: " +
+        deep +
+        "\n"
+        "Date: " +
+        std::string(piecebytes + 1, '1') +
+        "\n"
+        "X-To: " +
+        deep +
+        "\n"
+        " To: " +
+        deep + "\n";
+    const std::string before = body;
+    EXPECT_EQ(defuseheaderfields(body), 3u);
+    std::string expected = before;
+    for (const std::string name : {"\nto : ", "\nCc: ", "\nDate: "}) expected[expected.find(name) + 1] = 'X';
+    EXPECT_EQ(body, expected);
+}
+
+// MIME parts nested thousands deep: GMime follows them to its own bound,
+// every text part up to there is read, and what lies deeper is counted.
+TEST(MessageReader, DeeplyNestedPartsAreReadToGmimesBoundAndCountedBeyond) {
+    const auto multiparts = [](std::size_t depth) {
+        std::string m = "Content-Type: multipart/mixed; boundary=b0\n\n";
+        for (std::size_t i = 0; i < depth; ++i)
+            m += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" +
+                 std::to_string(i + 1) + "\n\n";
+        return m + "--b" + std::to_string(depth) + "\nContent-Type: text/plain\n\ndeep.text@example.com\n";
+    };
+    const auto messages = [](std::size_t depth) {
+        return "Content-Type: message/rfc822\n\n" +
+               repeat("From: x@example.com\nContent-Type: message/rfc822\n\n", depth) +
+               "From: y@example.com\n\ndeep.text@example.com\n";
+    };
+    struct NestCase {
+        std::string message;
+        bool read;
+    };
+    const std::vector<NestCase> cases = {
+        {multiparts(40), true},    {messages(40), true},    {multiparts(1000), true},
+        {multiparts(5000), false}, {messages(5000), false},
+    };
+    MessageReader reader({true});
+    for (const NestCase& c : cases) {
+        MessageAddresses out;
+        reader.read("From: a@example.com\n" + c.message, out);
+        EXPECT_EQ(addressesof(out, true),
+                  c.read ? std::vector<std::string>{"deep.text@example.com"} : std::vector<std::string>{})
+            << c.message.size();
+        EXPECT_EQ(out.unreadparts > 0, !c.read) << c.message.size();
+    }
+}
+
+// A field far longer than mail has goes to GMime a piece at a time; every
+// address comes out, in order, and the reader keeps little of it.
+TEST(MessageReader, HugeFieldsAreReadWholeInBoundedMemory) {
+    std::string to = "To: ";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40000; ++i) {
+        expected.push_back("person" + std::to_string(i) + "@example.com");
+        to += "\"Doe, J " + std::to_string(i) + "\" <" + expected.back() + ">, ";
+    }
+    MessageReader reader({true});
+    MessageAddresses out;
+    reader.read(to + "\nDate: Mon, 2 Sep 2002 00:00:00 +0000 " + std::string(1 << 20, 'x') + "\n\n", out);
+    EXPECT_EQ(addressesof(out, false), expected);
+    EXPECT_EQ(out.addresses[12345].name, "Doe, J 12345");
+    EXPECT_EQ(out.date, 1030924800);
+    EXPECT_EQ(out.unreadfields, 0);
+    EXPECT_GE(out.memoryused(), expected.size() * sizeof(FoundAddress));
+    // Old Macintosh lines (read through a copy) and a long text.
+    reader.read("To: small@example.com\r\r" + repeat("body.text@example.com\r", 100000), out);
+    EXPECT_EQ(addressesof(out, true), std::vector<std::string>{"body.text@example.com"});
+    reader.read("To: small@example.com\n\n", out);
+    EXPECT_LT(reader.memoryused(), std::size_t{1} << 20);
+}
+
 TEST(MessageReader, BodiesGiveTheAddressesOfTheTextsDecoded) {
     const std::string message =
         "From: Sender <sender@example.com>\n"
@@ -306,6 +509,11 @@ TEST(TidyName, SpacesQuotesAndBrokenUtf8) {
     EXPECT_EQ(repaired.substr(0, 4), "bad ");
     EXPECT_EQ(repaired.substr(repaired.size() - 5), " byte");
     EXPECT_EQ(repaired.find('\xff'), std::string::npos);
+    // Bytes that are no UTF-8 are read as Windows-1252, as the exports read
+    // them: the Latin text the sender meant, not replacement characters.
+    EXPECT_EQ(tidyname("Ren\xe9 \x93R\x94 M\xfcller", "r@example.com"),
+              "Ren\u00e9 \u201cR\u201d M\u00fcller");
+    EXPECT_EQ(tidyname("J\xc3\xbcrgen \xfc", "j@example.com"), "J\u00fcrgen \u00fc");
 }
 
 }  // namespace

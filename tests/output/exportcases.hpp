@@ -90,7 +90,35 @@ inline std::vector<ExportCase> exportcases() {
     return cases;
 }
 
-inline std::vector<Contact> contactsof(const std::vector<ExportCase>& cases) {
+// Names and addresses a spreadsheet would run as formulas, as any mail
+// header may carry them, and what a CSV cell holds of each: the text behind
+// an apostrophe. A formula character inside a text is harmless.
+struct FormulaCase {
+    Contact contact;
+    std::string addresscell;
+    std::string namecell;  // the display name's cell
+};
+
+inline std::vector<FormulaCase> formulacases() {
+    const auto c = [](std::string address, std::string name) { return Contact{address, name, 1, {}, {}}; };
+    return {
+        {c("click@example.org", "=HYPERLINK(\"http://evil.example/?x\",\"Click\")"), "click@example.org",
+         "'=HYPERLINK(\"http://evil.example/?x\",\"Click\")"},
+        {c("sum@example.org", "@SUM(1+1)*cmd|' /C calc'!A0"), "sum@example.org",
+         "'@SUM(1+1)*cmd|' /C calc'!A0"},
+        {c("two@example.org", "=1+1"), "two@example.org", "'=1+1"},
+        {c("=1+1@example.com", "Someone"), "'=1+1@example.com", "Someone"},
+        {c("=cmd|'/ccalc'!a0@example.org", ""), "'=cmd|'/ccalc'!a0@example.org", ""},
+        {c("-minus@example.org", "-Minus"), "'-minus@example.org", "'-Minus"},
+        {c("+1@example.org", "+1 555 0100"), "'+1@example.org", "'+1 555 0100"},
+        {c("tab@example.org", "\tTab"), "tab@example.org", "'\tTab"},
+        {c("cr@example.org", "\rReturn"), "cr@example.org", "'\rReturn"},
+        {c("plain@example.org", "a=b -c +d @e"), "plain@example.org", "a=b -c +d @e"},
+    };
+}
+
+template <typename Case>
+std::vector<Contact> contactsof(const std::vector<Case>& cases) {
     std::vector<Contact> contacts;
     for (const auto& c : cases) contacts.push_back(c.contact);
     return contacts;

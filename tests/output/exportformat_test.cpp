@@ -17,10 +17,12 @@ TEST(ExportFormat, NamesParseBackAndEachFormatHasItsFileType) {
     } const cases[] = {
         {"lines", ExportFormat::lines, ".txt", "Addresses, one a line (*.txt)"},
         {"vcard", ExportFormat::vcard, ".vcf", "vCard 3.0 (*.vcf)"},
+        {"vdir", ExportFormat::vdir, "", "vCard folder, one card a file (*)"},
         {"csv-thunderbird", ExportFormat::csvthunderbird, ".csv", "CSV for Thunderbird (*.csv)"},
         {"csv-google", ExportFormat::csvgoogle, ".csv", "CSV for Google Contacts (*.csv)"},
         {"csv-outlook", ExportFormat::csvoutlook, ".csv", "CSV for Outlook (*.csv)"},
         {"mutt", ExportFormat::mutt, ".aliases", "mutt aliases (*.aliases)"},
+        {"abook", ExportFormat::abook, "", "abook address book (*)"},
         {"json", ExportFormat::json, ".jsonl", "JSON Lines (*.jsonl)"},
     };
     ASSERT_EQ(exportformats().size(), std::size(cases));
@@ -34,7 +36,9 @@ TEST(ExportFormat, NamesParseBackAndEachFormatHasItsFileType) {
         EXPECT_EQ(exportfilter(c.format), c.filter);
         EXPECT_EQ(exportfilter(c.format), std::string(exportlabel(c.format)) + " (*" + c.extension + ")");
     }
-    EXPECT_EQ(exportformatnames(), "lines, vcard, csv-thunderbird, csv-google, csv-outlook, mutt, json");
+    EXPECT_EQ(exportformatnames(),
+              "lines, vcard, vdir, csv-thunderbird, csv-google, csv-outlook, mutt, abook, json");
+    for (const auto& c : cases) EXPECT_EQ(exportsfolder(c.format), c.format == ExportFormat::vdir) << c.name;
 }
 
 TEST(ExportFormat, CaseDoesNotMatterButEverythingElseDoes) {

@@ -14,6 +14,7 @@
 
 #include <iconv.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -114,6 +115,27 @@ protected:
         return {"HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir.path() + "/config", "LC_ALL=C.UTF-8"};
     }
 
+    // What abook reads of a file it converts: each address with its name,
+    // and abook's own output for the failure messages.
+    struct AbookReading {
+        int status = -1;
+        std::string output;
+        std::map<std::string, std::string> names;
+    };
+    AbookReading abookread(const std::string& informat, const std::string& file) const {
+        const auto run = runprogram({"abook", "--convert", "--informat", informat, "--infile", file,
+                                     "--outformat", "custom", "--outformatstr", "{email}\t{name}"},
+                                    environment());
+        AbookReading reading{run.status, run.output, {}};
+        for (const auto& row : tabrows(run.output)) {
+            // A tab inside a name splits it too; put it together again.
+            std::string name = row.size() > 1 ? row[1] : "";
+            for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
+            if (!row[0].empty()) reading.names[row[0]] = name;
+        }
+        return reading;
+    }
+
     // Lines "key<TAB>value..." of a program's output, split at tabs.
     static std::vector<std::vector<std::string>> tabrows(const std::string& output) {
         std::vector<std::vector<std::string>> rows;
@@ -188,22 +210,14 @@ TEST_F(RealImport, KhardReadsEveryCardWithItsNameAndAddress) {
 TEST_F(RealImport, AbookReadsEveryAddressOfTheVcardFile) {
     REQUIRE_PROGRAM("abook");
     const std::string file = dir.write("all.vcf", exportcontacts(ExportFormat::vcard, contacts));
-    const auto run = runprogram({"abook", "--convert", "--informat", "vcard", "--infile", file, "--outformat",
-                                 "custom", "--outformatstr", "{email}\t{name}"},
-                                environment());
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::map<std::string, std::string> names;
-    for (const auto& row : tabrows(run.output)) {
-        // A tab inside a name splits it too; put it together again.
-        std::string name = row.size() > 1 ? row[1] : "";
-        for (std::size_t k = 2; k < row.size(); ++k) name += "\t" + row[k];
-        if (!row[0].empty()) names[row[0]] = name;
-    }
+    auto read = abookread("vcard", file);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto& names = read.names;
 
     std::size_t exact = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contact.address);
-        ASSERT_TRUE(names.contains(c.contact.address)) << run.output;
+        ASSERT_TRUE(names.contains(c.contact.address)) << read.output;
         const bool plainline = c.card.find_first_of("\\,;\n") == std::string::npos && 3 + c.card.size() <= 75;
         if (plainline) {
             EXPECT_EQ(names[c.contact.address], c.card);
@@ -283,6 +297,33 @@ TEST_F(RealImport, AbookReadsEveryAliasOfTheMuttFile) {
     EXPECT_EQ(byaddress.size(), cases.size());
     EXPECT_EQ(nicks.size(), cases.size());
     EXPECT_GE(exact, 15u);
+}
+
+// abook's own file needs no escapes: abook reads every name back exactly,
+// commas, quotes, backslashes and "$" included (its vCard and mutt readers
+// keep the escapes those formats need), controls but the tab as symbols,
+// up to its own limit of 80 bytes.
+TEST_F(RealImport, AbookReadsItsOwnFormatExactly) {
+    REQUIRE_PROGRAM("abook");
+    std::vector<Contact> all = contacts;
+    const auto awkward = awkwardcontacts(13, 300);
+    all.insert(all.end(), awkward.begin(), awkward.end());
+    const std::string file = dir.write("addressbook", exportcontacts(ExportFormat::abook, all));
+    auto read = abookread("abook", file);
+    ASSERT_EQ(read.status, 0) << read.output;
+    auto& names = read.names;
+    ASSERT_EQ(names.size(), all.size()) << read.output;
+    for (const Contact& c : all) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        std::string name = showcontrols(repairutf8(c.name), ControlKeep::tab);
+        const auto first = name.find_first_not_of(" \t");
+        name = first == std::string::npos ? c.address
+                                          : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+        // abook keeps the first 80 bytes of a name, whatever wrote it.
+        EXPECT_EQ(names[c.address], name.substr(0, 80));
+    }
+    EXPECT_EQ(names["doe@example.com"], "Doe, John");
+    EXPECT_EQ(names["cost@example.com"], "Cash $HOME `id` #1");
 }
 
 // The name a reader should show for any name: valid UTF-8, controls kept by
@@ -368,8 +409,8 @@ TEST_F(RealImport, PythonReadsEveryJsonLine) {
         "    return str(int(datetime.datetime.fromisoformat(s.replace('Z', '+00:00')).timestamp()))\n"
         "for line in open(sys.argv[1], encoding='utf-8', newline='\\n'):\n"
         "    o = json.loads(line)\n"
-        "    assert sorted(o) == ['address', 'first', 'last', 'messages', 'name'], o\n"
-        "    assert isinstance(o['messages'], int)\n"
+        "    assert sorted(o) == ['address', 'first', 'from', 'last', 'messages', 'name', 'sent_to'], o\n"
+        "    assert all(isinstance(o[k], int) for k in ('messages', 'from', 'sent_to'))\n"
         "    print(o['address'], o['name'].encode('utf-8').hex(), o['messages'], secs(o['first']), "
         "secs(o['last']),\n"
         "          sep='\\t')\n";
@@ -406,6 +447,51 @@ std::string decode1252(std::string in) {
     EXPECT_NE(r, static_cast<std::size_t>(-1));
     out.resize(out.size() - dstleft);
     return out;
+}
+
+// A spreadsheet that opens the CSV file shows every name and address as the
+// text it is and runs none as a formula. Gnumeric's ssconvert opens it as a
+// double click would and writes back what the cells show.
+TEST_F(RealImport, ASpreadsheetShowsFormulaNamesAndAddressesAsText) {
+    REQUIRE_PROGRAM("ssconvert");
+    const auto formulas = testing::formulacases();
+    struct Column {
+        ExportFormat format;
+        std::string address, display;
+    } const presets[] = {
+        {ExportFormat::csvthunderbird, "Primary Email", "Display Name"},
+        {ExportFormat::csvoutlook, "E-mail Address", "E-mail Display Name"},
+        {ExportFormat::csvgoogle, "E-mail 1 - Value", ""},
+    };
+    for (const Column& preset : presets) {
+        SCOPED_TRACE(exportformatname(preset.format));
+        const std::string in =
+            dir.write("in.csv", exportcontacts(preset.format, testing::contactsof(formulas)));
+        const std::string out = dir / "out.csv";
+        const auto run = runprogram({"ssconvert", in, out}, environment());
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::string shown = readbytes(out).value_or("");
+        if (shown.starts_with("\xEF\xBB\xBF")) shown.erase(0, 3);
+        const auto records = testing::readcsv(shown);
+        ASSERT_TRUE(records) << shown;
+        ASSERT_EQ(records->size(), formulas.size() + 1) << shown;
+        const auto& header = records->front();
+        const auto column = [&](const std::string& name) {
+            return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        ASSERT_LT(column(preset.address), header.size()) << shown;
+        for (std::size_t r = 0; r < formulas.size(); ++r) {
+            const Contact& c = formulas[r].contact;
+            SCOPED_TRACE(c.address);
+            const auto& row = (*records)[r + 1];
+            ASSERT_GT(row.size(), column(preset.address));
+            EXPECT_EQ(row[column(preset.address)], c.address);
+            if (!preset.display.empty()) {
+                ASSERT_GT(row.size(), column(preset.display));
+                EXPECT_EQ(row[column(preset.display)], c.name);
+            }
+        }
+    }
 }
 
 struct Preset {

@@ -90,6 +90,11 @@ TEST(Windows1252, TextOutsideItHasNoConversion) {
     EXPECT_EQ(towindows1252("\xC4\x8D"), std::nullopt);      // c caron: Windows-1250, not 1252
     EXPECT_EQ(towindows1252("\xC2\x80"), std::nullopt);      // C1 control that 1252 uses for the euro
     EXPECT_EQ(towindows1252("not \xFF utf-8"), std::nullopt);
+    // Tag characters have no place either; a converter must not drop them unseen.
+    EXPECT_EQ(towindows1252("a\xF3\xA0\x80\x81"
+                            "b"),
+              std::nullopt);
+    EXPECT_EQ(towindows1252("\xF3\xA0\x81\xBF"), std::nullopt);
 }
 
 TEST(ShowControls, ControlsBecomeTheirPicturesExceptThoseKept) {
@@ -163,6 +168,30 @@ TEST(SplitName, IsAddressLikeOnlyForAnAddressAlone) {
     EXPECT_FALSE(isaddresslike("@example.com"));
     EXPECT_FALSE(isaddresslike("john@"));
     EXPECT_FALSE(isaddresslike("John Doe"));
+}
+
+TEST(SpreadsheetText, OnlyATextThatStartsLikeAFormulaGetsTheApostrophe) {
+    struct Case {
+        std::string in, out;
+    } const cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+49 30", "'+49 30"},
+        {"-x", "'-x"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"=", "'="},
+        {"", ""},
+        {"a=1", "a=1"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"\n=1", "\n=1"},
+        {"Doe, John", "Doe, John"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(spreadsheettext(c.in), c.out) << c.in;
+        EXPECT_EQ(startslikeformula(c.in), c.in != c.out) << c.in;
+    }
 }
 
 TEST(IsoUtc, DatesAroundTheEdgesOfTheCalendar) {

@@ -76,6 +76,73 @@ TEST_F(OutputFileTest, RewriteSortedHasNoHeaderAndCrLfAfterEachEntry) {
     EXPECT_EQ(readbytes(path), "");
 }
 
+// A file that a spreadsheet opens (".csv", any case) holds an address that
+// would run as a formula as text, in every write to it: Add anyway appends
+// one, Sort rewrites them all. An address the byte scan can give (letters,
+// digits, '.', '_', '-', '@') is never changed, nor is any other file.
+TEST_F(OutputFileTest, ASpreadsheetFileHoldsFormulaAddressesAsText) {
+    struct Case {
+        std::string address;
+        bool astext;  // in a ".csv" file
+    } const cases[] = {
+        {"=1+1@example.com", true}, {"+1@example.org", true},     {"-x|y@example.org", true},
+        {"@a@example.org", true},   {"-abc@x.org", false},        {"--1@x.org", false},
+        {"a=b@example.org", false}, {"plain@example.org", false},
+    };
+    for (const std::string name : {"out.csv", "OUT.Csv", "out.txt", "csv", "out.csv.txt"}) {
+        const bool spreadsheet = name == "out.csv" || name == "OUT.Csv";
+        EXPECT_EQ(opensinspreadsheet(name), spreadsheet) << name;
+        const std::string file = dir / name;
+        std::string appended, sorted;
+        std::vector<std::string> entries;
+        ASSERT_TRUE(createoutputfile(file, false));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + " " + c.address);
+            const std::string entry = spreadsheet && c.astext ? "'" + c.address : c.address;
+            EXPECT_EQ(needsapostrophe(c.address), c.astext);
+            EXPECT_EQ(outputentry(file, c.address), entry);
+            ASSERT_TRUE(appendaddress(file, c.address, ","));
+            appended += entry + ",";
+            sorted += entry + "\r\n";
+            entries.push_back(c.address);
+        }
+        EXPECT_EQ(readbytes(file), appended) << name;
+        ASSERT_TRUE(rewritesorted(file, entries));
+        EXPECT_EQ(readbytes(file), sorted) << name;
+    }
+}
+
+// Every list of one address a line is made by one writer; the forms differ
+// by design: the output file keeps the address as found and the separator
+// the user chose (CR LF by default), the lines export is for Unix tools:
+// valid UTF-8, no control character that could split a line, LF.
+TEST(AddressLines, EachFormKeepsItsBytes) {
+    const std::string_view weird("Ren\xe9\x01\t=x@y.z", 12);
+    const struct Case {
+        const char* name;
+        AddressLines lines;
+        std::string_view address;
+        std::string bytes;
+    } cases[] = {
+        {"txt", AddressLines::outputfile("out.txt", "\r\n"), "a@b.cd", "a@b.cd\r\n"},
+        {"txt keeps any byte", AddressLines::outputfile("out.txt", "\r\n"), weird,
+         std::string(weird) + "\r\n"},
+        {"txt with a comma", AddressLines::outputfile("out.txt", ","), "=1@b.cd", "=1@b.cd,"},
+        {"csv as text", AddressLines::outputfile("out.CSV", "\r\n"), "=1@b.cd", "'=1@b.cd\r\n"},
+        {"csv leaves the byte scan's", AddressLines::outputfile("out.csv", "\r\n"), "-a@b.cd", "-a@b.cd\r\n"},
+        {"nul", AddressLines(AddressLines::Entry::asfound, std::string(1, '\0')), "=1@b.cd",
+         std::string("=1@b.cd\0", 8)},
+        {"lines", AddressLines::unixlines(), "a@b.cd", "a@b.cd\n"},
+        {"lines visible", AddressLines::unixlines(), weird, "Ren\u00e9\u2401\t=x@y.z\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before;";
+        c.lines.add(c.address, out);
+        EXPECT_EQ(out, "before;" + c.bytes);
+    }
+}
+
 TEST_F(OutputFileTest, AppendToAFullDiskFails) {
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", "\r\n"));
     EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", ""));

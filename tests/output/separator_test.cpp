@@ -1,7 +1,5 @@
 #include "output/separator.hpp"
 
-#include "support/scripteddesktop.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -78,29 +76,16 @@ TEST(DecodeSeparator, TableOfCodes) {
         SCOPED_TRACE("code '" + c.code + "'");
         EXPECT_EQ(parseseparator(c.code), c.separator);
 
-        ScriptedDesktop desk;
-        EXPECT_EQ(decodeseparator(c.code, desk), c.separator);
+        const DecodedSeparator decoded = decodeseparator(c.code);
+        EXPECT_EQ(decoded.ok(), c.separator.has_value());
         if (c.separator) {
-            EXPECT_TRUE(desk.boxes.empty());
-            EXPECT_EQ(desk.fatalquits, 0);
+            EXPECT_EQ(decoded.separator, *c.separator);
+            EXPECT_EQ(decoded.error, "");
         } else {
-            ASSERT_EQ(desk.boxes.size(), 1u);
-            EXPECT_EQ(desk.boxes[0].kind, BoxKind::error);
-            EXPECT_EQ(desk.boxes[0].buttons, Buttons::ok);
-            EXPECT_EQ(desk.boxes[0].text,
-                      "The ini-file been messed up! Please delete it from program folder.");
-            EXPECT_EQ(desk.fatalquits, 1);
+            EXPECT_EQ(decoded.separator, "");
+            EXPECT_EQ(decoded.error, "The ini-file been messed up! Please delete it from program folder.");
         }
     }
-}
-
-TEST(DecodeSeparator, EveryMalformedDecodingShowsTheBoxAgain) {
-    ScriptedDesktop desk;
-    EXPECT_EQ(decodeseparator("1&2&3", desk), std::nullopt);
-    EXPECT_EQ(decodeseparator("13&10", desk), "\r\n");
-    EXPECT_EQ(decodeseparator("&10", desk), std::nullopt);
-    EXPECT_EQ(desk.boxes.size(), 2u);
-    EXPECT_EQ(desk.fatalquits, 2);
 }
 
 TEST(EncodeSeparator, WritesPlainDecimalByteValues) {
@@ -126,21 +111,20 @@ TEST(EncodeSeparator, WritesPlainDecimalByteValues) {
 }
 
 TEST(EncodeSeparator, EveryOneAndTwoByteSeparatorSurvivesTheRoundTrip) {
-    ScriptedDesktop desk;
-    EXPECT_EQ(decodeseparator(encodeseparator(""), desk), "");
+    const auto roundtrip = [](const std::string& separator) {
+        const DecodedSeparator decoded = decodeseparator(encodeseparator(separator));
+        return decoded.ok() ? std::optional<std::string>(decoded.separator) : std::nullopt;
+    };
+    EXPECT_EQ(roundtrip(""), "");
     for (int a = 0; a < 256; ++a) {
         const std::string one(1, static_cast<char>(a));
-        const std::string code = encodeseparator(one);
-        EXPECT_EQ(decodeseparator(code, desk), one) << "byte " << a;
+        EXPECT_EQ(roundtrip(one), one) << "byte " << a;
         for (int b = 0; b < 256; ++b) {
             const std::string two{static_cast<char>(a), static_cast<char>(b)};
-            const std::string twocode = encodeseparator(two);
-            ASSERT_LE(twocode.size(), 7u);
-            ASSERT_EQ(decodeseparator(twocode, desk), two) << "bytes " << a << "," << b;
+            ASSERT_LE(encodeseparator(two).size(), 7u);
+            ASSERT_EQ(roundtrip(two), two) << "bytes " << a << "," << b;
         }
     }
-    EXPECT_TRUE(desk.boxes.empty());
-    EXPECT_EQ(desk.fatalquits, 0);
 }
 
 }  // namespace

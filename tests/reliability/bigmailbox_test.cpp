@@ -1,9 +1,9 @@
 // A mailbox past 2 GiB scans to its very last byte: sizes and positions are
 // 64-bit all the way from the size query to the progress report.
 
-#include "ui/windowrun.hpp"
-#include "recordinghost.hpp"
 #include "reliability.hpp"
+#include "support/recordinghost.hpp"
+#include "ui/windowrun.hpp"
 
 using namespace pellacot;
 using namespace pellacot::testing;
@@ -22,11 +22,11 @@ TEST(ReliabilityBigMailbox, ThreeGibScansCompletely) {
     const RunResult result = runinwindow(request, host);
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
-    EXPECT_EQ(host.foundlist, mailbox.addresses());
+    EXPECT_EQ(host.foundLB, mailbox.addresses());
     EXPECT_EQ(filebytes(request.outputpath), outputof(mailbox.addresses()));
-    EXPECT_EQ(host.range, SparseMailbox::size);
-    EXPECT_EQ(host.progress, SparseMailbox::size);
-    EXPECT_NE(host.status.find(". Found 5 addresses."), std::string::npos) << host.status;
+    EXPECT_EQ(host.progressmaximum, SparseMailbox::size);
+    EXPECT_EQ(host.lastprogress(), SparseMailbox::size);
+    EXPECT_NE(host.laststatus().find(". Found 5 addresses."), std::string::npos) << host.laststatus();
     EXPECT_FALSE(host.runflags.running);
-    EXPECT_EQ(host.enablecalls, 1);
+    EXPECT_EQ(host.enables, 1);
 }

@@ -6,10 +6,10 @@
 
 #include "common/paths.hpp"
 #include "engine/mailboxfile.hpp"
-#include "ui/windowrun.hpp"
 #include "engine/scanner.hpp"
-#include "recordinghost.hpp"
 #include "reliability.hpp"
+#include "support/recordinghost.hpp"
+#include "ui/windowrun.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +37,8 @@ struct Scene {
 
     // Runs `action` once, from the pump, as soon as `kept` addresses are kept.
     void afterkept(std::size_t kept, std::function<void()> action) {
-        host.onpump = [this, kept, action, done = false]() mutable {
-            if (done || host.foundlist.size() < kept) return;
+        host.onpump = [this, kept, action, done = false](RecordingHost&) mutable {
+            if (done || host.foundLB.size() < kept) return;
             done = true;
             action();
         };
@@ -50,7 +50,7 @@ struct Scene {
     // locked, no temporary file, the buttons finished only if the scan began.
     void expectclosed(bool scanned) const {
         EXPECT_FALSE(host.runflags.running);
-        EXPECT_EQ(host.enablecalls, host.disablecalls);
+        EXPECT_EQ(host.enables, host.disables);
         EXPECT_FALSE(exists(temporary())) << temporary();
         if (scanned) {
             ASSERT_FALSE(host.buttons.empty());
@@ -199,7 +199,7 @@ void checkfailure(const Failure& f, const TempFolder& dir) {
     shown.push_back(f.message(s));
     ASSERT_EQ(s.host.desk.texts(), shown);
     EXPECT_EQ(s.host.desk.boxes.back().kind, f.kind);
-    EXPECT_EQ(s.host.foundlist, firstof(s.addresses, f.kept));
+    EXPECT_EQ(s.host.foundLB, firstof(s.addresses, f.kept));
     EXPECT_EQ(s.host.desk.beeps, 0);
     switch (f.output) {
         case Output::missing:
@@ -217,7 +217,7 @@ void checkfailure(const Failure& f, const TempFolder& dir) {
     }
     s.expectclosed(f.scanned);
     // Only the checks before the lock leave it untouched.
-    EXPECT_EQ(s.host.disablecalls, f.kind == BoxKind::plain ? 0 : 1);
+    EXPECT_EQ(s.host.disables, f.kind == BoxKind::plain ? 0 : 1);
 }
 
 TEST_P(RunFailure, ReportsAndKeepsWhatWasKept) {
@@ -264,7 +264,7 @@ TEST_P(RunDiskFull, StopsAtTheFirstFailedWriteAndKeepsEveryAddressBefore) {
         const RunResult result = s.run();
 
         EXPECT_EQ(result.outcome, RunOutcome::failed);
-        const auto& found = s.host.foundlist;
+        const auto& found = s.host.foundLB;
         ASSERT_GT(found.size(), 0u);
         ASSERT_LT(found.size(), s.addresses.size()) << "the disk never filled";
         EXPECT_EQ(found, firstof(s.addresses, found.size()));
@@ -305,10 +305,10 @@ TEST(ReliabilityReadFailure, RunEndsWithItsMessage) {
 
     EXPECT_EQ(result.outcome, RunOutcome::failed);
     EXPECT_EQ(s.host.desk.texts(), std::vector<std::string>{readmessage(unreadable)});
-    EXPECT_TRUE(s.host.foundlist.empty());
+    EXPECT_TRUE(s.host.foundLB.empty());
     EXPECT_EQ(filebytes(s.request.outputpath), outputof({}));
     EXPECT_EQ(s.host.desk.beeps, 0);
-    EXPECT_EQ(s.host.status.rfind("End of searching!", 0), std::string::npos);
+    EXPECT_EQ(s.host.laststatus().rfind("End of searching!", 0), std::string::npos);
     s.expectclosed(true);
 }
 
@@ -430,7 +430,7 @@ TEST_P(RunResize, EndsAsANormalEndWithTheAddressesReadUpToThere) {
     s.request.mailboxpath = s.dir.write("mail.dbx", resizebytes(c.sizeatopen));
     const std::string grown = resizebytes(std::max(c.sizeatopen, c.sizeafter));
     bool done = false;
-    s.host.onpump = [&] {
+    s.host.onpump = [&](RecordingHost&) {
         if (done) return;
         done = true;
         if (c.sizeafter > c.sizeatopen)
@@ -442,14 +442,14 @@ TEST_P(RunResize, EndsAsANormalEndWithTheAddressesReadUpToThere) {
     const RunResult result = s.run();
 
     EXPECT_EQ(result.outcome, RunOutcome::complete);
-    EXPECT_EQ(s.host.foundlist, c.found);
+    EXPECT_EQ(s.host.foundLB, c.found);
     EXPECT_EQ(filebytes(s.request.outputpath), outputof(c.found));
-    EXPECT_EQ(s.host.range, c.sizeatopen);
+    EXPECT_EQ(s.host.progressmaximum, c.sizeatopen);
     EXPECT_EQ(s.host.desk.beeps, 1);
-    EXPECT_EQ(s.host.status.rfind("End of searching! It took ", 0), 0u) << s.host.status;
-    EXPECT_NE(s.host.status.find(". Found " + std::to_string(c.found.size()) + " addresses."),
+    EXPECT_EQ(s.host.laststatus().rfind("End of searching! It took ", 0), 0u) << s.host.laststatus();
+    EXPECT_NE(s.host.laststatus().find(". Found " + std::to_string(c.found.size()) + " addresses."),
               std::string::npos)
-        << s.host.status;
+        << s.host.laststatus();
     s.expectclosed(true);
 }
 

@@ -4,12 +4,12 @@
 // never waits: every case runs in a child that an alarm ends, so a write that
 // blocks fails the test instead of hanging it.
 
-#include "support/scripteddesktop.hpp"
 #include "common/textfile.hpp"
 #include "filter/filterfile.hpp"
 #include "reliability.hpp"
-#include "ui/historylist.hpp"
 #include "settings/settings.hpp"
+#include "support/scripteddesktop.hpp"
+#include "ui/historylist.hpp"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -90,6 +90,12 @@ const WritePath writepaths[] = {
      plainrefusal},
     {"Replace", "pellacot.ini",
      [](const std::string&, const std::string& path) { return outcome(replacefile(path, "[A]\r\n")); },
+     plainrefusal},
+    {"Replacement", "contacts.vcf",
+     [](const std::string&, const std::string& path) {
+         FileReplacement file;
+         return outcome(file.begin(path) && file.append("BEGIN:VCARD\r\n") && file.commit());
+     },
      plainrefusal},
     {"Temporary", "autoremove.tmp",
      [](const std::string&, const std::string& path) {

@@ -190,6 +190,81 @@ inline DbxLayout makedbx(const std::vector<DbxMessage>& messages, const DbxOptio
     return layout;
 }
 
+// One folder of an Outlook Express store's folder list (Folders.dbx).
+struct DbxFolderInfo {
+    std::uint32_t id = 0;
+    std::uint32_t parent = 0xFFFFFFFF;  // none: the top of the tree
+    std::string name;
+    std::string file;  // the .dbx file of its messages; empty for a folder of folders
+};
+
+// A folder list: the header of a mail folder file with the folder list's
+// magic, a folder info (an indexed info: 0 number, 1 parent, 2 name, 3 file)
+// per folder, and a tree of them at the first root.
+inline DbxLayout makefolderlist(const std::vector<DbxFolderInfo>& folders, const DbxOptions& options = {}) {
+    DbxOptions list = options;
+    list.folderlist = true;
+    DbxLayout layout = makedbx({}, list);
+    std::string& out = layout.bytes;
+    std::vector<std::uint32_t> infos;
+    for (const DbxFolderInfo& f : folders) {
+        const std::uint32_t off = static_cast<std::uint32_t>(out.size());
+        std::vector<std::uint32_t> entries;
+        std::string data;
+        if (f.id < (1u << 24)) {
+            entries.push_back(0x80u | (f.id << 8));
+        } else {
+            entries.push_back(0x00u | (static_cast<std::uint32_t>(data.size()) << 8));
+            putword(data, data.size(), f.id);
+        }
+        entries.push_back(0x01u | (static_cast<std::uint32_t>(data.size()) << 8));
+        putword(data, data.size(), f.parent);
+        entries.push_back(0x02u | (static_cast<std::uint32_t>(data.size()) << 8));
+        data.append(f.name).push_back('\0');
+        if (!f.file.empty()) {
+            entries.push_back(0x03u | (static_cast<std::uint32_t>(data.size()) << 8));
+            data.append(f.file).push_back('\0');
+        }
+        const std::uint32_t bodylength = static_cast<std::uint32_t>(entries.size() * 4 + data.size());
+        out.resize(out.size() + 12 + bodylength, '\0');
+        putword(out, off, off);
+        putword(out, off + 4, bodylength);
+        out[off + 10] = static_cast<char>(entries.size());
+        out[off + 11] = 1;
+        for (std::size_t i = 0; i < entries.size(); ++i) putword(out, off + 12 + 4 * i, entries[i]);
+        std::memcpy(out.data() + off + 12 + 4 * entries.size(), data.data(), data.size());
+        infos.push_back(off);
+    }
+    layout.infos = infos;
+    if (!infos.empty()) {
+        int height = 1;
+        while (dbxdetail::capacity(height, options.nodeentries) < infos.size()) ++height;
+        layout.root = dbxdetail::buildtree(out, layout.nodes, infos, 0, 0, height, options.nodeentries).first;
+    }
+    putword(out, 0xC4, static_cast<std::uint32_t>(infos.size()));
+    putword(out, 0xE4, layout.root);
+    putword(out, 0x7C, static_cast<std::uint32_t>(out.size()));
+    return layout;
+}
+
+// A hostile file: the header of a mail folder with an empty tree, then a
+// block header every `step` bytes (a multiple of 4) up to `size`, each
+// claiming a whole block of text, which overlaps the blocks after it, and
+// linking to the next one. Followed unchecked, it is one message of
+// size / step * 0x200 bytes.
+inline std::string overlappingblocks(std::size_t size, std::uint32_t step, bool deleted) {
+    std::string out = makedbx({}).bytes.substr(0, dbxheadersize);
+    for (std::uint32_t at = dbxheadersize; at + step <= size; at += step) {
+        out.resize(at + step, '\0');
+        putword(out, at, at);
+        putword(out, at + 4, deleted ? 0x1FC : dbxblockdata);
+        putword(out, at + 8, deleted ? dbxblock : dbxblockdata);
+        putword(out, at + 12, at + step);
+    }
+    out.resize(size, '\0');
+    return out;
+}
+
 // The text a deleted message's chain still holds: the first four bytes of
 // each block's text were overwritten by the link to the previous block.
 inline std::string deletedtext(std::string_view text) {

@@ -5,7 +5,8 @@
 // when none is queued, a lenient desktop answers Yes, and a strict one
 // (makestrict) reports the question as a failure and answers Cancel, which
 // is neither Yes nor No, so the code under test cannot carry on as if the
-// user had agreed.
+// user had agreed. A queued Cancel or OK for a Yes/No box is reported too:
+// the real box has no way to give it (Escape does nothing there).
 //
 // Header only: the fuzz targets and benchmarks use it without a test library.
 
@@ -33,13 +34,27 @@ public:
         if (onbox) onbox(boxes.back());
         // An OK box has only one answer: it leaves the queued answers for the questions.
         if (buttons == Buttons::ok) return Answer::ok;
-        if (!answers.empty()) return takefront(answers, Answer::yes);
+        if (!answers.empty()) {
+            const Answer answer = takefront(answers, Answer::yes);
+            // A Yes/No box has no other answer: Escape does nothing on it,
+            // so a test that queues Cancel (or OK) for one scripts the impossible.
+            if (buttons == Buttons::yesno && answer != Answer::yes && answer != Answer::no) {
+                const std::string complaint = text + " (a Yes/No box cannot answer Cancel or OK)";
+                unexpected.push_back(complaint);
+                if (onunexpected_) onunexpected_(complaint);
+            }
+            return answer;
+        }
         if (!strict_) return Answer::yes;
         unexpected.push_back(text);
         if (onunexpected_) onunexpected_(text);
         return Answer::cancel;
     }
-    void shellopen(const std::string& target) override { opened.push_back(target); }
+    // Records the request; answers as a system with (launches) or without a launcher.
+    bool launch(const std::string& target) override {
+        opened.push_back(target);
+        return launches;
+    }
     std::optional<std::string> browseforfolder(const std::string& title, const std::string&) override {
         folderrequests.push_back(title);
         return takefront<std::optional<std::string>>(folders, std::nullopt);
@@ -86,6 +101,7 @@ public:
     std::vector<ShownBox> boxes;
     std::vector<std::string> unexpected;  // questions a strict desktop had no answer for
     std::vector<std::string> opened;
+    bool launches = true;                     // false: nothing on the system can open anything
     std::vector<std::string> folderrequests;  // titles
     std::vector<FileDialogRequest> filerequests;
     std::vector<std::pair<FileDialogRequest, std::size_t>> saverequests;

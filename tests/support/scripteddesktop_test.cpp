@@ -59,16 +59,22 @@ TEST(ScriptedDesktop, StrictModeFailsOnAQuestionNoTestQueued) {
     EXPECT_EQ(desk.texts(), (std::vector<std::string>{"queued", "an OK box needs no answer", "not queued"}));
 }
 
-TEST(ScriptedDesktop, OnBoxSeesEachBoxBeforeItIsAnswered) {
-    ScriptedDesktop desk;
-    std::vector<std::string> seen;
-    desk.onbox = [&](const ShownBox& box) {
-        seen.push_back(box.text);
-        EXPECT_EQ(desk.answers.size(), 1u) << "the answer is still queued";
-    };
-    desk.answers = {Answer::no};
-    EXPECT_EQ(desk.messagebox(BoxKind::warning, Buttons::yesno, "q"), Answer::no);
-    EXPECT_EQ(seen, std::vector<std::string>{"q"});
+// Escape does nothing on a Yes/No box, so only Yes or No can answer one; a
+// test that queues Cancel or OK for it is told, on a lenient desktop too.
+TEST(ScriptedDesktop, AYesNoBoxTakesOnlyYesOrNo) {
+    ScriptedDesktop withcancel;
+    withcancel.answers = {Answer::cancel};
+    EXPECT_EQ(withcancel.messagebox(BoxKind::confirmation, Buttons::yesnocancel, "three buttons"),
+              Answer::cancel);
+    EXPECT_TRUE(withcancel.unexpected.empty()) << "Cancel answers a box that has it";
+
+    for (const Answer impossible : {Answer::cancel, Answer::ok}) {
+        ScriptedDesktop desk;
+        desk.answers = {impossible};
+        desk.messagebox(BoxKind::confirmation, Buttons::yesno, "two buttons");
+        ASSERT_EQ(desk.unexpected.size(), 1u);
+        EXPECT_EQ(desk.unexpected[0].find("two buttons"), 0u);
+    }
 }
 
 }  // namespace

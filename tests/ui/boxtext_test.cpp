@@ -73,13 +73,15 @@ TEST(BoxText, QuickHelpShowsAsItsBytesSay) {
     box.setFont(font);
     fillmessagebox(box, BoxKind::plain, Buttons::ok, ss(TmainF::quickhelptext()));
     const QStringList lines = box.text().split('\n');
-    ASSERT_EQ(lines.size(), 8);
+    ASSERT_EQ(lines.size(), 10);
     EXPECT_TRUE(lines[0].startsWith("- In the menu choose \"file\""));
     EXPECT_TRUE(lines[2].endsWith("an output-file!"));
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], "- Watch the status bar at the bottom of your screen while clicking...");
     EXPECT_EQ(lines[7],
               QString("- For still more info on this and other software fly to our site ") + websiteaddress);
+    EXPECT_EQ(lines[8], "");
+    EXPECT_TRUE(lines[9].startsWith("- Options > Contacts")) << ss(lines[9]);
     EXPECT_FALSE(box.text().contains('\r'));
     EXPECT_EQ(box.textFormat(), Qt::PlainText);
 

@@ -5,6 +5,7 @@
 #include "ui/statustext.hpp"
 #include "windowfixture.hpp"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 using namespace pellacot;
 using namespace pellacot::testing;
@@ -245,8 +247,12 @@ TEST_F(MainWindow, QuickHelpLinesJoinedByLineFeedCarriageReturn) {
     EXPECT_EQ(text.find("- In the menu choose \"file\", then \"DBX\" and browse"), 0u);
     EXPECT_NE(text.find("an output-file!\n\r\n\r- Watch the status bar"), std::string::npos);
     EXPECT_NE(text.find("hit the \"run\" button... ."), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - std::string(websiteaddress).size()), websiteaddress);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 7);
+    EXPECT_NE(text.find(std::string("fly to our site ") + websiteaddress + "\n\r\n\r"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 9);
+    // After the eight lines: what the modes of the Options menu do.
+    const std::string modes = text.substr(text.rfind('\r') + 1);
+    for (const char* said : {"Options > Contacts", "every <address>", "People only", "owner"})
+        EXPECT_NE(modes.find(said), std::string::npos) << said;
 }
 
 TEST_F(MainWindow, HelpAndWebsiteGoToTheShell) {
@@ -258,6 +264,38 @@ TEST_F(MainWindow, HelpAndWebsiteGoToTheShell) {
     dir.write("pellacot.html", "<html></html>");
     action("Contents1")->trigger();
     EXPECT_EQ(desktop.opened[2], dir.file("pellacot.html"));
+}
+
+// Without a program to open files and web addresses (no launcher, common
+// on Linux), each request says so in a box that gives the full path or the
+// address, so the user can open it themselves; with one, no box appears.
+TEST_F(MainWindow, WhatNothingCanOpenIsToldWithWhereItIs) {
+    const std::string manual = (std::filesystem::current_path() / "pellacot.html").string();
+    const std::string output = text("outputE");
+    ASSERT_FALSE(output.empty());
+    struct Case {
+        std::function<void()> ask;
+        std::string where;
+    } const cases[] = {
+        {[&] { action("Contents1")->trigger(); }, manual},
+        {[&] { action("Gotowebsite1")->trigger(); }, websiteaddress},
+        {[&] { QTest::mouseDClick(control("FoundL"), Qt::LeftButton); }, output},
+    };
+    for (const bool launches : {true, false}) {
+        for (const Case& c : cases) {
+            desktop.launches = launches;
+            desktop.boxes.clear();
+            c.ask();
+            if (launches) {
+                EXPECT_TRUE(desktop.boxes.empty()) << c.where;
+                continue;
+            }
+            ASSERT_EQ(desktop.boxes.size(), 1u) << c.where;
+            EXPECT_EQ(desktop.boxes[0].buttons, Buttons::ok);
+            EXPECT_NE(desktop.boxes[0].text.find("You can open it yourself"), std::string::npos);
+            EXPECT_NE(desktop.boxes[0].text.find(c.where), std::string::npos) << desktop.boxes[0].text;
+        }
+    }
 }
 
 TEST_F(MainWindow, MailboxChoice) {
@@ -276,6 +314,33 @@ TEST_F(MainWindow, MailboxChoice) {
     historyentry("SelectDBX1", dir.file("a.dbx"))->trigger();
     EXPECT_EQ(text("DBXE"), dir.file("a.dbx"));
     EXPECT_EQ(readbytes(dir.file("dbx.his")), dir.file("a.dbx") + "\r\n" + dir.file("b.dbx") + "\r\n");
+}
+
+// The byte scan reads .dbx files or any file; contacts mode offers the mail
+// files it reads first, and takes a folder (a store, a profile, a Maildir).
+TEST_F(MainWindow, MailboxChoiceOffersWhatTheModeReads) {
+    action("DBXBrowseMI")->trigger();
+    action("ContactsMI")->trigger();
+    action("DBXBrowseMI")->trigger();
+    ASSERT_EQ(desktop.filerequests.size(), 2u);
+    const FileDialogRequest& bytes = desktop.filerequests[0];
+    const FileDialogRequest& contacts = desktop.filerequests[1];
+    EXPECT_EQ(bytes.filters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Outlook Express archive files (*.dbx)", "*.dbx"}, {"All files (*.*)", "*"}}));
+    EXPECT_FALSE(bytes.acceptfolder);
+    ASSERT_EQ(contacts.filters.size(), 3u);
+    for (const char* name :
+         {"a.dbx", "b.pst", "c.OST", "d.mbox", "e.mbx", "f.eml", "g.emlx", "h.msg", "Inbox"})
+        EXPECT_TRUE(matchesfilepatterns(name, contacts.filters[0].second)) << name;
+    EXPECT_FALSE(matchesfilepatterns("Inbox.msf", contacts.filters[0].second));
+    EXPECT_EQ(contacts.filters[1], bytes.filters[0]);
+    EXPECT_EQ(contacts.filters[2], bytes.filters[1]);
+    EXPECT_TRUE(contacts.acceptfolder);
+
+    desktop.files.push_back(dir.path());
+    action("DBXBrowseMI")->trigger();
+    EXPECT_EQ(text("DBXE"), dir.path());
 }
 
 TEST_F(MainWindow, FirstShowVisitsEveryPageAndReturns) {
@@ -312,6 +377,11 @@ TEST_F(MainWindow, AboutBox) {
     EXPECT_TRUE(memo->isReadOnly());
     const QString lines = memo->toPlainText();
     EXPECT_TRUE(lines.contains(qs(dir.file("pellacot.ini"))));
+    // Everything it writes, the modes, and the licence the program ships with.
+    for (const char* said : {"autoremove.tmp", "the files you export", "Modes (Options menu)",
+                             "contacts:", "people", "GPL-3.0-or-later"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(said))) << said;
+    EXPECT_FALSE(lines.contains("MIT"));
 
     // Escape from the memo ends the dialog; a second showing has the same lines.
     about->show();
@@ -387,6 +457,20 @@ TEST_F(MainWindow, ALongStatusTextEndsInAnEllipsisWithTheWholeTextInItsTooltip) 
     EXPECT_EQ(bar->toolTip(), "");
 }
 
+// Every control of the Input page that takes input tells what it does in a tooltip.
+TEST_F(MainWindow, TheInputPagesControlsHaveTooltips) {
+    int controls = 0;
+    for (QWidget* w : control("TabSheet1")->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QListWidget*>(w))
+            continue;
+        if (w->objectName().isEmpty()) continue;  // the parts Qt builds inside controls
+        ++controls;
+        EXPECT_FALSE(w->toolTip().isEmpty()) << ss(w->objectName());
+    }
+    EXPECT_GT(controls, 10);
+}
+
 TEST_F(MainWindow, ControlsWithoutAVisibleNameHaveAnAccessibleName) {
     auto* sep = control<TsepF>("sepF");
     struct Case {
@@ -401,6 +485,10 @@ TEST_F(MainWindow, ControlsWithoutAVisibleNameHaveAnAccessibleName) {
         {control("excludedLB"), "Excluded"},
         {named(sep, "sephelpB"), "Separator help"},
         {named(sep, "csvhelpB"), "Output kind help"},
+        {control("outputPB"), "Progress of the run"},
+        {control("Panel1"), "Exclude Filter: specific items"},
+        {control("Panel2"), "Exclude Filter: length limit"},
+        {named<QWidget>(control("AboutF"), "IconImage"), "Pellacot icon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

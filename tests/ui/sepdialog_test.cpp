@@ -66,7 +66,7 @@ protected:
 TEST_F(SepDialogTest, LooksAsDesigned) {
     EXPECT_EQ(dialog.windowTitle(), "Output kind");
     EXPECT_EQ(dialog.size(), QSize(318, 232));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the dialog is fixed in size";
     EXPECT_EQ(dialog.txtRB->text(), "Text file (*.txt)");
     EXPECT_EQ(dialog.csvRB->text(), "Comma Separated Values (*.csv)");
     EXPECT_EQ(dialog.headerCB->text(), "Use header (better import in address book)");
@@ -96,6 +96,63 @@ TEST_F(SepDialogTest, LooksAsDesigned) {
         EXPECT_FALSE(button->autoDefault());
         EXPECT_FALSE(button->isDefault());
     }
+}
+
+// At the design's font and 96 dots per inch every control sits where the
+// design puts it (the group's controls in the group's own coordinates).
+TEST_F(SepDialogTest, EveryControlSitsWhereTheDesignPutsIt) {
+    if (dialog.logicalDpiY() != 96) GTEST_SKIP() << "the design is in pixels at 96 dots per inch";
+    const std::pair<QWidget*, QRect> places[] = {
+        {dialog.txtRB, {16, 12, 240, 17}},     {dialog.csvRB, {16, 32, 260, 17}},
+        {dialog.headerCB, {16, 56, 262, 17}},  {dialog.sepgb, {16, 84, 290, 100}},
+        {dialog.Label2, {12, 20, 200, 14}},    {dialog.sepE, {12, 36, 41, 24}},
+        {dialog.sepL, {60, 38, 190, 44}},      {dialog.sephelpB, {256, 37, 22, 22}},
+        {dialog.savesepB, {146, 196, 75, 25}}, {dialog.cancelsepopt, {231, 196, 75, 25}},
+        {dialog.csvhelpB, {284, 53, 22, 22}},
+    };
+    Settings settings;
+    open(settings, [&] {
+        EXPECT_EQ(dialog.size(), QSize(318, 232));
+        for (const auto& [widget, place] : places) {
+            SCOPED_TRACE(widget->objectName().toStdString());
+            EXPECT_EQ(widget->geometry(), place);
+        }
+        dialog.done(QDialog::Rejected);
+    });
+}
+
+// A larger font (a screen set to larger text) takes more room: the dialog
+// grows, and no text is cut nor any control laid over another.
+TEST_F(SepDialogTest, ALargerFontMakesTheDialogGrowAndNothingOverlaps) {
+    dialog.setFont(QFont("Arial", 20));
+    Settings settings;
+    open(settings, [&] {
+        EXPECT_GT(dialog.width(), 318);
+        EXPECT_GT(dialog.height(), 232);
+        const QWidget* top[] = {dialog.txtRB, dialog.csvRB,    dialog.headerCB,    dialog.csvhelpB,
+                                dialog.sepgb, dialog.savesepB, dialog.cancelsepopt};
+        const QWidget* grouped[] = {dialog.Label2, dialog.sepE, dialog.sepL, dialog.sephelpB};
+        const auto nooverlap = [](const auto& widgets, const QRect& within) {
+            for (std::size_t i = 0; i < std::size(widgets); ++i) {
+                SCOPED_TRACE(widgets[i]->objectName().toStdString());
+                EXPECT_TRUE(within.contains(widgets[i]->geometry()));
+                for (std::size_t j = i + 1; j < std::size(widgets); ++j)
+                    EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                        << widgets[j]->objectName().toStdString();
+            }
+        };
+        nooverlap(top, dialog.rect());
+        nooverlap(grouped, dialog.sepgb->rect());
+        // Each text has the room it asks for.
+        for (const QWidget* text :
+             {static_cast<QWidget*>(dialog.txtRB), static_cast<QWidget*>(dialog.csvRB),
+              static_cast<QWidget*>(dialog.headerCB), static_cast<QWidget*>(dialog.Label2),
+              static_cast<QWidget*>(dialog.savesepB), static_cast<QWidget*>(dialog.cancelsepopt)}) {
+            EXPECT_GE(text->width(), text->sizeHint().width()) << text->objectName().toStdString();
+            EXPECT_GE(text->height(), text->sizeHint().height()) << text->objectName().toStdString();
+        }
+        dialog.done(QDialog::Rejected);
+    });
 }
 
 // What an opening shows for a stored code: the box (control characters as

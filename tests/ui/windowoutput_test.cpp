@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include <filesystem>
 
@@ -37,6 +38,47 @@ protected:
 };
 
 }  // namespace
+
+// On a big mailbox both lists show their addresses while the run goes on,
+// not only at its end: looked at from an event the window handles during
+// the run, what each list paints has text in it once it holds thousands.
+TEST_F(WindowRun, TheListsShowTheirAddressesWhileTheRunGoesOn) {
+    std::string mailbox;
+    for (int i = 0; i < 120000; ++i) {
+        const std::string n = std::to_string(i);
+        mailbox += "<a" + n + "@example.org> <a-very-long-address-number-" + n + "@example.org>\r\n";
+    }
+    window->show();
+    control<QTabWidget>("PageControl1")->setCurrentWidget(control("TabSheet2"));
+    struct Look {
+        int rows = 0;
+        bool inked = false;
+    };
+    std::map<std::string, Look> looks;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!window->running()) return;
+        for (const char* name : {"foundLB", "excludedLB"}) {
+            QListWidget* l = list(name);
+            if (looks.count(name) != 0 || l->count() < 5000) continue;
+            const QImage painted = l->viewport()->grab().toImage();
+            const QRgb base = l->palette().color(QPalette::Base).rgb();
+            Look look{l->count(), false};
+            for (int y = 0; y < painted.height() && !look.inked; ++y)
+                for (int x = 0; x < painted.width() && !look.inked; ++x)
+                    look.inked = painted.pixel(x, y) != base;
+            looks[name] = look;
+        }
+    });
+    probe.start(1);
+    run(mailbox);
+    probe.stop();
+    ASSERT_EQ(list("foundLB")->count(), 120000);
+    for (const char* name : {"foundLB", "excludedLB"}) {
+        ASSERT_EQ(looks.count(name), 1u) << name << ": the run ended before the list was looked at";
+        EXPECT_TRUE(looks[name].inked) << name << " painted blank while holding " << looks[name].rows;
+    }
+}
 
 TEST_F(WindowRun, HarvestFillsTheListsAndTheFile) {
     run("From: <Ann@Example.org>\r\nTo: <bob@example.org>, "

@@ -3,8 +3,10 @@
 #include "common/textfile.hpp"
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
+#include "output/separator.hpp"
+#include "support/recordinghost.hpp"
 #include "support/tempfolder.hpp"
-#include "ui/fakehost.hpp"
+#include "ui/windowseparator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,8 @@ namespace pellacot {
 namespace {
 
 using testing::exists;
-using testing::FakeHost;
 using testing::readbytes;
+using testing::RecordingHost;
 using testing::TempFolder;
 using testing::writebytes;
 using Strings = std::vector<std::string>;
@@ -82,7 +84,7 @@ public:
     }
 
     TempFolder dir;
-    FakeHost host;
+    RecordingHost host;
     RunRequest request;
 };
 
@@ -139,6 +141,32 @@ TEST(Run, ACompleteRunWritesReportsAndReleasesEverything) {
     EXPECT_LT(h.eventindex("beep"), h.eventindex("status:End of searching"));
     EXPECT_LT(h.eventindex("status:End of searching"), h.eventindex("box:End of searching"));
     EXPECT_LT(h.eventindex("box:End of searching"), h.eventindex("buttons:finished"));
+}
+
+// Reading messages from a folder, files there that are no mail are passed
+// over: the end status says how many, after its usual text.
+TEST(Run, TheEndStatusTellsTheFilesOfAFolderPassedOver) {
+    struct Case {
+        int notes;
+        std::string added;
+    } const cases[] = {
+        {0, ""},
+        {1, " 1 file in a mail folder was passed over (no mail file)."},
+        {2, " 2 files in a mail folder were passed over (no mail file)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        RunScenario s;
+        std::filesystem::create_directories(s.dir / "mail");
+        writebytes(s.dir / "mail/1.eml", "From: <one@example.org>\n\nbody\n");
+        for (int i = 0; i < c.notes; ++i)
+            writebytes(s.dir / ("mail/note" + std::to_string(i) + ".txt"), "a note\n");
+        s.request.mailboxpath = s.dir / "mail";
+        s.request.contacts = true;
+        const RunResult result = s.runtotheend();
+        EXPECT_EQ(result.outcome, RunOutcome::complete);
+        EXPECT_EQ(s.host.statuses, (Strings{workingtext, endtext(result) + c.added}));
+    }
 }
 
 TEST(Run, FilterDecisionsAndTheirOrder) {
@@ -381,7 +409,7 @@ TEST(Run, TheFilesOnDiskFollowEveryKeptAddress) {
         bytes += "<User" + std::to_string(i % 120) + "@Example.org> filler text\r\n";
     s.mailbox(bytes);
     int checks = 0;
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (!h.runflags.running || !exists(s.temporarypath())) return;
         // During the scan the temporary file holds exactly the kept
         // addresses and the output file is complete after each of them.
@@ -484,6 +512,20 @@ TEST(Run, NoToTheClosingQuestionOpensTheFileTheBoxNamesNow) {
     s.expectwindowreleased(true);
 }
 
+// No program to open the output file: the box after the question names it.
+TEST(Run, NoWhenNothingCanOpenTheFileSaysWhereItIs) {
+    RunScenario s;
+    s.mailbox("<a@b.c>");
+    s.host.desk.launches = false;
+    s.host.desk.answers = {Answer::no};
+    ASSERT_EQ(s.run().outcome, RunOutcome::complete);
+    ASSERT_EQ(s.host.desk.boxes.size(), 2u);
+    EXPECT_EQ(s.host.desk.boxes[0].text, closingquestion);
+    EXPECT_EQ(s.host.desk.boxes[1].buttons, Buttons::ok);
+    EXPECT_NE(s.host.desk.boxes[1].text.find(s.host.outputE), std::string::npos) << s.host.desk.boxes[1].text;
+    s.expectwindowreleased(true);
+}
+
 TEST(Run, RunClearsAnOldCancel) {
     RunScenario s;
     s.mailbox("<a@b.c>");
@@ -505,7 +547,7 @@ protected:
 
 TEST_F(CancelTest, CancelMidRunKeepsWhatWasKeptAndAsksNothing) {
     bool unlockedatonce = false;
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 3 && !h.runflags.cancel) {
             const int enables = h.enables;
             cancelinwindow(h);
@@ -528,7 +570,7 @@ TEST_F(CancelTest, CancelMidRunKeepsWhatWasKeptAndAsksNothing) {
 TEST_F(CancelTest, CancelAtTheEndOfTheFileStillCountsAsCancel) {
     // The flag goes up while the last address is kept; the scan then reaches
     // the end of the file without another pump.
-    s.host.onfound = [](FakeHost& h) {
+    s.host.onfound = [](RecordingHost& h) {
         if (h.foundLB.size() == 50) cancelinwindow(h);
     };
     const RunResult result = s.run();
@@ -586,7 +628,7 @@ TEST(RunFailure, ATemporaryFolderThatDoesNotExist) {
 TEST(RunFailure, AnOutputFileDeletedDuringTheRun) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i>");
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 1) std::filesystem::remove(s.request.outputpath);
     };
     EXPECT_EQ(s.run().outcome, RunOutcome::failed);
@@ -624,7 +666,7 @@ TEST(RunFailure, AnOutputThatIsNoRegularFileIsRefusedAtTheChecks) {
 TEST(RunFailure, ATemporaryFileDeletedDuringTheRun) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i>");
-    s.host.onpump = [&](FakeHost& h) {
+    s.host.onpump = [&](RecordingHost& h) {
         if (h.foundLB.size() == 1) std::filesystem::remove(s.temporarypath());
     };
     EXPECT_EQ(s.run().outcome, RunOutcome::failed);
@@ -672,6 +714,22 @@ TEST(RunFailure, AMalformedSeparatorCodeEndsTheProgramBeforeAnything) {
     EXPECT_EQ(s.host.desk.fatalquits, 1);
     EXPECT_EQ(s.host.events.size(), 1u) << "nothing but the box";
     EXPECT_FALSE(exists(s.request.outputpath));
+}
+
+// Every use of a malformed code shows the box and ends the program; a good
+// one shows nothing.
+TEST(RunFailure, EveryMalformedSeparatorCodeShowsTheBoxAndQuits) {
+    ScriptedDesktop desk;
+    EXPECT_EQ(separatororquit("1&2&3", desk), std::nullopt);
+    EXPECT_EQ(separatororquit("13&10", desk), "\r\n");
+    EXPECT_EQ(desk.fatalquits, 1);
+    EXPECT_EQ(separatororquit("&10", desk), std::nullopt);
+    EXPECT_EQ(desk.texts(), (Strings{messedupinimessage, messedupinimessage}));
+    for (const auto& box : desk.boxes) {
+        EXPECT_EQ(box.kind, BoxKind::error);
+        EXPECT_EQ(box.buttons, Buttons::ok);
+    }
+    EXPECT_EQ(desk.fatalquits, 2);
 }
 
 }  // namespace
@@ -776,7 +834,7 @@ TEST(RunFailure, AnOutputFileReplacedDuringTheRunGetsTheRest) {
     RunScenario s;
     s.mailbox("<a@b.c> <d@e.f> <g@h.i> <j@k.l>");
     const std::string saved = s.dir / "saved by an editor";
-    s.host.onfound = [&](FakeHost& h) {
+    s.host.onfound = [&](RecordingHost& h) {
         if (h.foundLB.size() != 2) return;
         writebytes(saved, "E-mail Address\r\na@b.c\r\nd@e.f\r\n");
         ASSERT_EQ(std::rename(saved.c_str(), s.request.outputpath.c_str()), 0);

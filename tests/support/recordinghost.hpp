@@ -1,41 +1,40 @@
 #pragma once
 // A RunHost for tests: records everything the run tells the window, in one
 // ordered event log as well as per kind, and lets a test act from inside the
-// run (press Cancel, delete a file) through the pump and found callbacks.
+// run (press Cancel, delete a file, change the files under a running scan)
+// through the pump and found callbacks.
 
 #include "support/scripteddesktop.hpp"
 #include "ui/windowrun.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace pellacot::testing {
 
-inline std::string historyname(History which) {
-    switch (which) {
-        case History::outputselect:
-            return "outputselect";
-        case History::dbx:
-            return "dbx";
-        case History::outputopen:
-            return "outputopen";
-    }
+// The name an event log gives a value of a small enumeration.
+template <typename E>
+std::string nameof(E value, std::initializer_list<std::pair<E, const char*>> names) {
+    for (const auto& [known, name] : names)
+        if (known == value) return name;
     return "?";
 }
 
+inline std::string historyname(History which) {
+    return nameof(which, {{History::outputselect, "outputselect"},
+                          {History::dbx, "dbx"},
+                          {History::outputopen, "outputopen"}});
+}
+
 inline std::string buttonsname(RunButtons state) {
-    switch (state) {
-        case RunButtons::ready:
-            return "ready";
-        case RunButtons::scanning:
-            return "scanning";
-        case RunButtons::finished:
-            return "finished";
-    }
-    return "?";
+    return nameof(state, {{RunButtons::ready, "ready"},
+                          {RunButtons::scanning, "scanning"},
+                          {RunButtons::finished, "finished"}});
 }
 
 // The scripted desktop, also writing boxes, shell requests and beeps into
@@ -47,9 +46,9 @@ public:
         log_.push_back("box:" + text);
         return ScriptedDesktop::messagebox(kind, buttons, text);
     }
-    void shellopen(const std::string& target) override {
+    bool launch(const std::string& target) override {
         log_.push_back("open:" + target);
-        ScriptedDesktop::shellopen(target);
+        return ScriptedDesktop::launch(target);
     }
     void beep() override {
         log_.push_back("beep");
@@ -60,7 +59,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class FakeHost : public RunHost {
+class RecordingHost : public RunHost {
 public:
     Desktop& desktop() override { return desk; }
     RunFlags& flags() override { return runflags; }
@@ -107,6 +106,10 @@ public:
         return static_cast<std::size_t>(it - events.begin());
     }
     bool hasevent(const std::string& prefix) const { return eventindex(prefix) < events.size(); }
+    // The status line as the run left it; empty when it set none.
+    std::string laststatus() const { return statuses.empty() ? std::string() : statuses.back(); }
+    // The progress bar's last position; -1 when it was never set.
+    std::int64_t lastprogress() const { return progress.empty() ? -1 : progress.back(); }
 
     // Declared before the desktop, which writes into it.
     std::vector<std::string> events;
@@ -114,8 +117,8 @@ public:
     RunFlags runflags;
 
     // What the test scripts.
-    std::function<void(FakeHost&)> onpump;
-    std::function<void(FakeHost&)> onfound;
+    std::function<void(RecordingHost&)> onpump;
+    std::function<void(RecordingHost&)> onfound;
     std::string outputE;  // the output path box as it reads at the end of the run
 
     // What the run did.
