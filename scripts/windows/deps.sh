@@ -4,9 +4,17 @@
 #   libintl (a pass-through of ours), libiconv (GLib's win_iconv), libffi,
 #   PCRE2, zlib, GLib, GMime, GoogleTest and Qt (Core, Gui, Widgets, Test).
 #   scripts/windows/deps.sh PREFIX
-# Each library is skipped when PREFIX already holds it (a stamp file in
-# PREFIX/.stamps), so the script can be run again after a failure or to add a
-# library. Sources and build trees go to a work folder outside the repository's
+# Each library has a stamp in PREFIX/.stamps that names the recipe it was
+# built by: a key over its build function, the files and helpers that
+# function uses, the compiler and the keys of the libraries it builds on. A
+# library whose stamp carries the current key is skipped; one whose recipe
+# changed is built again into the same prefix, with the libraries built on
+# it. So adding a library or changing one recipe builds only what it touches
+# (Qt alone takes some 40 CPU-minutes).
+#   scripts/windows/deps.sh --adopt PREFIX
+# writes the current keys into the stamps of the libraries PREFIX already
+# holds without building anything: for a prefix made before stamps had keys,
+# or when a recipe changed in a way that does not change what it builds. Sources and build trees go to a work folder outside the repository's
 # tracked files: $PELLACOT_WINDOWS_WORK, by default build-windows/deps.
 # Step times go to PREFIX/.stamps/times.log as well as to the output.
 # The toolchain (scripts/windows/toolchain.sh) is installed first unless
@@ -14,8 +22,13 @@
 set -euo pipefail
 shopt -s inherit_errexit
 
+adopt=0
+if [ "${1:-}" = --adopt ]; then
+    adopt=1
+    shift
+fi
 if [ $# -ne 1 ]; then
-    echo "usage: $0 PREFIX" >&2
+    echo "usage: $0 [--adopt] PREFIX" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,8 +110,42 @@ fetch_source() {
         grep -v 'unsandboxed' "$tmp.log" | tail -n 3 >&2 || true
         rm -rf "$tmp" "$tmp.log"
     done
+    # The mirror may also have lost the Debian packaging files of the only
+    # version it lists (libolecf at the time of writing) while keeping the
+    # upstream tarball: take that tarball, checked against the checksum of
+    # the signed source index, without Debian's changes.
+    fetch_orig "$pkg" "${sorted[0]}" && return 0
     echo "No version of the source package $pkg could be fetched" >&2
     return 1
+}
+
+# fetch_orig PACKAGE VERSION: the upstream tarball of a Debian source package
+# alone, unpacked under $work/src, its directory printed.
+fetch_orig() {
+    local pkg=$1 v=$2 uri name sum tmp dir
+    read -r uri name _ sum < <(apt-get source -qq --print-uris --only-source "$pkg=$v" |
+        grep -E "'[^']*\.orig\.tar\.[a-z0-9]+' " | tr -d "'") || return 1
+    sum=${sum#SHA256:}
+    [ -n "$uri" ] && [ ${#sum} -eq 64 ] || return 1
+    tmp=$(mktemp -d "$work/src/.fetch-XXXXXX")
+    if ! /usr/lib/apt/apt-helper download-file "$uri" "$tmp/$name" "SHA256:$sum" >"$tmp.log" 2>&1; then
+        log "upstream tarball of $pkg $v could not be fetched either:" >&2
+        tail -n 3 "$tmp.log" >&2
+        rm -rf "$tmp" "$tmp.log"
+        return 1
+    fi
+    tar -xf "$tmp/$name" -C "$tmp"
+    dir=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n1)
+    # source_version reads the version from here.
+    mkdir -p "$dir/debian"
+    printf '%s (%s) unstable; urgency=low\n\n  * Upstream tarball only.\n\n -- none <none@none>  Thu, 01 Jan 1970 00:00:00 +0000\n' \
+        "$pkg" "$v" >"$dir/debian/changelog"
+    echo "$pkg" >"$dir/.pellacot-unpacked"
+    rm -rf "$work/src/$(basename "$dir")"
+    mv "$dir" "$work/src/"
+    rm -rf "$tmp" "$tmp.log"
+    log "source $pkg $v: upstream tarball only, Debian's packaging files are missing from the mirror" >&2
+    echo "$work/src/$(basename "$dir")"
 }
 
 # source_version DIR: the Debian version the unpacked source came from.
@@ -117,21 +164,79 @@ read_cpu() {
     rm -f "$f"
 }
 
-# step NAME FUNCTION: runs FUNCTION unless the stamp says NAME is built;
-# records how long it took.
+# The compiler the prefix is built with: part of every library's key.
+compiler_id() { "$CC" --version | head -n1; "$CXX" --version | head -n1; }
+
+# recipe_key FUNCTION INPUT...: the key of a library's recipe. An INPUT is a
+# shell function (its text), a file or folder of the repository (its
+# contents), or @NAME, the key of a library built before this one.
+declare -A keys=()
+recipe_key() {
+    local input f
+    {
+        compiler_id
+        for input in "$@"; do
+            printf '== %s\n' "$input"
+            if [[ $input == @* ]]; then
+                echo "${keys[${input#@}]:?no key for ${input#@}: its step must come first}"
+            elif declare -F "$input" >/dev/null; then
+                declare -f "$input"
+            elif [ -e "$input" ]; then
+                find "$input" -type f -print0 | LC_ALL=C sort -z |
+                    while IFS= read -r -d '' f; do
+                        printf '%s\n' "${f#"$repo"/}"
+                        cat "$f"
+                    done
+            else
+                echo "recipe input $input is neither a function nor a file" >&2
+                return 1
+            fi
+        done
+    } | sha256sum | cut -c1-16
+}
+
+# The key a stamp was written with (its "recipe" line), empty when none.
+stamp_key() {
+    [ -f "$stamps/$1" ] || return 0
+    sed -n 's/^recipe //p' "$stamps/$1"
+}
+
+# step NAME FUNCTION [INPUT...]: runs FUNCTION unless the stamp of NAME
+# carries the key of the current recipe (FUNCTION and the INPUTs, see
+# recipe_key); records how long it took and writes the key into the stamp.
 step() {
-    local name=$1 fn=$2
-    if [ -f "$stamps/$name" ]; then
-        log "$name: already in the prefix ($(cat "$stamps/$name")), skipped"
+    local name=$1 fn=$2 key old
+    shift 2
+    key=$(recipe_key "$fn" "$@")
+    keys[$name]=$key
+    old=$(stamp_key "$name")
+    if [ "$adopt" = 1 ]; then
+        if [ -f "$stamps/$name" ]; then
+            sed -i '/^recipe /d' "$stamps/$name"
+            echo "recipe $key" >>"$stamps/$name"
+            log "$name: adopted as built by recipe $key"
+        else
+            log "$name: not in the prefix, left for a build"
+        fi
         return 0
     fi
-    log "$name: building"
+    if [ -f "$stamps/$name" ] && [ "$old" = "$key" ]; then
+        log "$name: already in the prefix ($(head -n1 "$stamps/$name")), skipped"
+        return 0
+    fi
+    if [ -f "$stamps/$name" ]; then
+        log "$name: recipe changed (${old:-no key} -> $key), building again"
+        rm -f "$stamps/$name"
+    else
+        log "$name: building"
+    fi
     local start=$SECONDS cpu_start
     read_cpu
     cpu_start=$cpu_now
     "$fn"
     read_cpu
     local took=$((SECONDS - start)) cpu=$((cpu_now - cpu_start))
+    echo "recipe $key" >>"$stamps/$name"
     printf '%s wall %ds cpu %ds\n' "$name" "$took" "$cpu" >>"$stamps/times.log"
     log "$name: done in $((took / 60))m$((took % 60))s (cpu ${cpu}s)"
 }
@@ -342,6 +447,36 @@ build_qt() {
     echo "qt6-base $(source_version "$src")" >"$stamps/qt"
 }
 
+# libbfio, libpff and libolecf (Outlook's .pst/.ost and .msg files) as DLLs,
+# libpff and libolecf linked against the libbfio of the prefix as Debian's
+# packages are: the mail library hands them libbfio handles of its own. Only
+# the library folders of each source are built (libyal's tools, bindings,
+# manuals and tests are left out); the small libyal helper libraries each
+# carries (libcerror, libuna, ...) are linked into its DLL.
+build_libyal() {
+    local pkg=$1 src b subdirs
+    shift
+    src=$(fetch_source "$pkg")
+    b=$(fresh_build "$pkg")
+    # libyal's headers generated by configure are looked for beside their
+    # sources: the build runs in a copy of the source tree.
+    cp -a "$src/." "$b/"
+    subdirs=$(sed -n '/^SUBDIRS/,/^$/p' "$src/Makefile.am" | tr -d '\\' | tr -s ' \t\n' ' ' |
+        sed 's/^SUBDIRS = //' | tr ' ' '\n' |
+        grep -vE '^(.*tools|j.*|py.*|po|manuals|tests|msvscpp|ossfuzz|dpkg)$' | tr '\n' ' ')
+    (cd "$b" &&
+        configure_autotools "$b" "$b/build.log" --enable-shared --disable-static \
+            --enable-winapi --disable-nls --disable-rpath --enable-wide-character-type \
+            --enable-multi-threading-support=no --disable-python "$@" \
+            lt_cv_deplibs_check_method=pass_all &&
+        logged "$b/build.log" make -j"$jobs" SUBDIRS="$subdirs" &&
+        logged "$b/build.log" make install SUBDIRS="$subdirs")
+    echo "$pkg $(source_version "$src")" >"$stamps/$pkg"
+}
+build_libbfio() { build_libyal libbfio; }
+build_libpff() { build_libyal libpff --with-libbfio --with-zlib; }
+build_libolecf() { build_libyal libolecf --with-libbfio; }
+
 # On Windows the offscreen platform draws text with FreeType from the fonts in
 # the prefix's lib/fonts (Qt ships none), so tests can run widgets without a
 # display and still measure text.
@@ -371,15 +506,19 @@ check_imports() {
 
 total_start=$SECONDS
 log "prefix $prefix, work folder $work, $jobs jobs"
-step libintl build_libintl
-step libiconv build_libiconv
-step libffi build_libffi
-step pcre2 build_pcre2
+step libintl build_libintl "$here/libintl"
+step libiconv build_libiconv "$here/libiconv"
+step libffi build_libffi configure_autotools
+step pcre2 build_pcre2 configure_autotools
 step zlib build_zlib
-step glib build_glib
-step gmime build_gmime
-step googletest build_googletest
-step qt build_qt
+step glib build_glib write_meson_cross @libintl @libiconv @libffi @pcre2 @zlib
+step gmime build_gmime configure_autotools @glib @libiconv
+step googletest build_googletest "$repo/cmake/mingw-w64-x86_64.cmake"
+step qt build_qt "$repo/cmake/mingw-w64-x86_64.cmake"
 step fonts build_fonts
+step libbfio build_libbfio build_libyal configure_autotools
+step libpff build_libpff build_libyal configure_autotools @libbfio @zlib
+step libolecf build_libolecf build_libyal configure_autotools @libbfio
+[ "$adopt" = 1 ] && exit 0
 check_imports
 log "all dependencies in $prefix ($(du -sh "$prefix" | cut -f1)) after $((SECONDS - total_start))s"
