@@ -90,7 +90,7 @@ case "$mode" in
     windows)
         # The cross toolchain and wine, then the libraries built from
         # Debian's sources into a prefix kept in the cache between runs (a
-        # new one whenever the scripts that build it change).
+        # library whose recipe changed is built again into it, alone).
         # PELLACOT_WINDOWS_PREFIX chooses another prefix.
         scripts/windows/toolchain.sh
         prefix=${PELLACOT_WINDOWS_PREFIX:-$(scripts/windows/prefix.sh)}
@@ -99,11 +99,18 @@ case "$mode" in
         export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
         export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         scripts/windows/smoke/run.sh "$prefix" build-windows/smoke
-        # Pellacot itself comes here once its sources build for Windows:
-        #   cmake -S . -B build-windows/pellacot -G Ninja -DPELLACOT_BUILD_TESTS=ON \
-        #       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPELLACOT_WINDOWS_PREFIX="$prefix"
-        #   cmake --build build-windows/pellacot -j "$(nproc)"
-        #   ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
+        # Pellacot: the libraries, pellacot-cli and their tests, run by ctest
+        # through wine (one wine session kept for the whole suite).
+        cmake -S . -B build-windows/pellacot -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPELLACOT_WINDOWS_PREFIX="$prefix" \
+            -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=OFF -DPELLACOT_FUZZ_REPLAY=OFF \
+            "-DPELLACOT_TEST_AREAS=${PELLACOT_WINDOWS_TEST_AREAS:-platform;common}" >/dev/null
+        nice -n 10 cmake --build build-windows/pellacot -j "$(nproc)"
+        scripts/windows/wine.sh --persist 600
+        ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
+        version=$(sed -n 's/^project(Pellacot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+        scripts/windows/package.sh "$prefix" build-windows/pellacot \
+            "build-windows/pellacot-$version-windows-x86_64.zip"
         ;;
     *)
         echo "usage: $0 run|cli|test|test-sanitize|test-thread|windows" >&2

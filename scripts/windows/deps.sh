@@ -469,13 +469,20 @@ build_libyal() {
             --enable-winapi --disable-nls --disable-rpath --enable-wide-character-type \
             --enable-multi-threading-support=no --disable-python "$@" \
             lt_cv_deplibs_check_method=pass_all &&
+        if [ "$pkg" != libbfio ] && grep -q 'libbfio support: *local' "$b/build.log"; then
+            echo "$pkg would use its own copy of libbfio, not the prefix's (log: $b/build.log)" >&2
+            exit 1
+        fi &&
         logged "$b/build.log" make -j"$jobs" SUBDIRS="$subdirs" &&
         logged "$b/build.log" make install SUBDIRS="$subdirs")
     echo "$pkg $(source_version "$src")" >"$stamps/$pkg"
 }
 build_libbfio() { build_libyal libbfio; }
-build_libpff() { build_libyal libpff --with-libbfio --with-zlib; }
-build_libolecf() { build_libyal libolecf --with-libbfio; }
+# Cross-compiling, libyal's configure skips its pkg-config look-up and with
+# it every look for an installed libbfio, falling back to the copy in the
+# source: ac_cv_libbfio=check makes it look for the header and the library.
+build_libpff() { build_libyal libpff --with-libbfio="$prefix" --with-zlib="$prefix" ac_cv_libbfio=check; }
+build_libolecf() { build_libyal libolecf --with-libbfio="$prefix" ac_cv_libbfio=check; }
 
 # On Windows the offscreen platform draws text with FreeType from the fonts in
 # the prefix's lib/fonts (Qt ships none), so tests can run widgets without a

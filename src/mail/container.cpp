@@ -4,7 +4,8 @@
 #include "common/readfile.hpp"
 #include "mail/mailfolder.hpp"
 
-#include <sys/stat.h>
+#include "platform/files.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -178,13 +179,13 @@ std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
 
 Detection detectcontainer(const std::string& path) {
     Detection d;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const auto st = platform::statpath(path);
+    if (!st) {
         d.kind = ContainerKind::unreadable;
         d.error = "cannot open " + path + ": " + std::strerror(errno);
         return d;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st->type == platform::FileType::folder) {
         if (ismaildir(path)) {
             d.kind = ContainerKind::maildir;
             return d;
