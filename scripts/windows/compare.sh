@@ -49,7 +49,7 @@ for box in mail.mbox mail.dbx; do
             else
                 cmd=("${wine[@]}" "$windows" -q -y -j 2 "${run[@]}" "$box")
             fi
-            if [ "${args[*]}" != "${args[*]/-o -/}" ]; then
+            if [ "${args[-1]}" = - ]; then
                 "${cmd[@]}" >"$out" 2>"$out.err" || echo "$side $name $box: exit status $?" >&2
             else
                 "${cmd[@]}" 2>"$out.err" || echo "$side $name $box: exit status $?" >&2
