@@ -56,14 +56,7 @@ if [ "$settle" -eq 1 ]; then
     fi
     exit 0
 fi
-if [ -n "$persist" ]; then
-    mkdir -p "$WINEPREFIX"
-    # The server goes to the background by itself. It refuses to start when
-    # one is already running for the prefix, which then keeps its setting.
-    "$wineserver" -p"$persist" 2>/dev/null || true
-    exit 0
-fi
-if [ $# -eq 0 ]; then
+if [ $# -eq 0 ] && [ -z "$persist" ]; then
     echo "usage: $0 [--dll-path DIR]... PROGRAM [ARGS...] | $0 --settle | $0 --persist SECONDS" >&2
     exit 2
 fi
@@ -94,6 +87,18 @@ if [ ! -f "$WINEPREFIX/.pellacot-ready" ]; then
             touch "$WINEPREFIX/.pellacot-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
+fi
+
+if [ -n "$persist" ]; then
+    # The server goes to the background by itself. It refuses to start when
+    # one is already running for the prefix, which then keeps its setting.
+    "$wineserver" -p"$persist" 2>/dev/null || true
+    # The session's own processes (services, device drivers) start with
+    # the first program and live as long as the server: started by a test,
+    # they would hold ctest's output pipes open and ctest would wait for
+    # them to the end of the time. Started here, they hold nothing.
+    env -u DISPLAY "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+    exit 0
 fi
 
 exec "$wine" "$@"
