@@ -5,6 +5,8 @@
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh test-sanitize   the same with AddressSanitizer and UBSan
 #   ./build.sh test-thread     the engine and mail tests with ThreadSanitizer, then the window's run
+#   ./build.sh windows         cross-build for Windows x86-64 (mingw-w64) and
+#                              run under wine; see scripts/windows/
 # Missing Debian packages are installed with apt-get (through sudo when not root).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -91,8 +93,33 @@ case "$mode" in
         QT_QPA_PLATFORM=offscreen ctest --test-dir build-thread-ui --output-on-failure -j "$(nproc)" \
             -R '^(RunThread|WindowRun|Run|WindowContacts)\.'
         ;;
+    windows)
+        # The cross toolchain and wine, then the libraries built from
+        # Debian's sources into a prefix kept in the cache between runs (a
+        # library whose recipe changed is built again into it, alone).
+        # PELLACOT_WINDOWS_PREFIX chooses another prefix.
+        scripts/windows/toolchain.sh
+        prefix=${PELLACOT_WINDOWS_PREFIX:-$(scripts/windows/prefix.sh)}
+        PELLACOT_WINDOWS_SKIP_TOOLCHAIN=1 nice -n 10 scripts/windows/deps.sh "$prefix"
+        # The wine prefix is kept in the cache too: creating one takes a while.
+        export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
+        export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        scripts/windows/smoke/run.sh "$prefix" build-windows/smoke
+        # Pellacot: the libraries, pellacot-cli and their tests, run by ctest
+        # through wine (one wine session kept for the whole suite).
+        cmake -S . -B build-windows/pellacot -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPELLACOT_WINDOWS_PREFIX="$prefix" \
+            -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=OFF -DPELLACOT_FUZZ_REPLAY=OFF \
+            "-DPELLACOT_TEST_AREAS=${PELLACOT_WINDOWS_TEST_AREAS:-platform;common}" >/dev/null
+        nice -n 10 cmake --build build-windows/pellacot -j "$(nproc)"
+        scripts/windows/wine.sh --persist 600
+        ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
+        version=$(sed -n 's/^project(Pellacot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+        scripts/windows/package.sh "$prefix" build-windows/pellacot \
+            "build-windows/pellacot-$version-windows-x86_64.zip"
+        ;;
     *)
-        echo "usage: $0 run|cli|test|test-sanitize|test-thread" >&2
+        echo "usage: $0 run|cli|test|test-sanitize|test-thread|windows" >&2
         exit 2
         ;;
 esac

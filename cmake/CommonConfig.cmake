@@ -37,5 +37,13 @@ option(PELLACOT_HARDEN "Build with fortified functions, stack protector and full
 if(PELLACOT_HARDEN AND NOT PELLACOT_SANITIZE AND NOT PELLACOT_SANITIZE_THREAD AND NOT PELLACOT_BUILD_FUZZ)
   target_compile_options(pellacot_config INTERFACE -fstack-protector-strong
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-  target_link_options(pellacot_config INTERFACE -Wl,-z,relro -Wl,-z,now)
+  if(WIN32)
+    # Windows has no RELRO: the loader's address randomisation (64-bit, high
+    # entropy) and no execution from data pages take its place. The stack
+    # protector needs its run-time support (libssp) linked in.
+    target_link_options(pellacot_config INTERFACE -fstack-protector-strong
+      -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  else()
+    target_link_options(pellacot_config INTERFACE -Wl,-z,relro -Wl,-z,now)
+  endif()
 endif()

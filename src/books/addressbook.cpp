@@ -4,6 +4,7 @@
 #include "common/readfile.hpp"
 #include "common/strings.hpp"
 #include "mail/addressrule.hpp"
+#include "platform/fspath.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -138,7 +139,7 @@ BookReading readfile(const std::string& path, KnownAddresses& known) {
 }
 
 bool iscardname(const std::filesystem::path& path) {
-    const std::string extension = lowerascii(path.extension().string());
+    const std::string extension = lowerascii(platform::utf8of(path.extension()));
     return extension == ".vcf" || extension == ".vcard";
 }
 
@@ -147,12 +148,13 @@ BookReading readfolder(const std::string& path, KnownAddresses& known) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> files;
-    fs::recursive_directory_iterator it(path, fs::directory_options::none, ec);
+    fs::recursive_directory_iterator it(platform::fspath(path), fs::directory_options::none, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::error_code kind;
         if (entry.is_symlink(kind)) continue;
-        if (entry.is_regular_file(kind) && iscardname(entry.path())) files.push_back(entry.path().string());
+        if (entry.is_regular_file(kind) && iscardname(entry.path()))
+            files.push_back(platform::utf8of(entry.path()));
     }
     if (ec) {
         reading.error = "Cannot read the address book folder " + path + ": " + ec.message();
@@ -260,7 +262,7 @@ std::optional<BookFormat> BookReader::finish() {
 
 BookReading readaddressbook(const std::string& path, KnownAddresses& known) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return readfolder(path, known);
+    if (std::filesystem::is_directory(platform::fspath(path), ec)) return readfolder(path, known);
     return readfile(path, known);
 }
 

@@ -10,10 +10,10 @@
 #include "output/exportformat.hpp"
 #include "output/separator.hpp"
 
-#include <signal.h>
+#include "platform/process.hpp"
+
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <iterator>
 #include <thread>
 
@@ -21,41 +21,11 @@ namespace pellacot::cli {
 
 namespace {
 
-// The signal that stopped the run (SIGINT, SIGTERM, SIGHUP), 0 while none has.
-volatile std::sig_atomic_t stopsignal = 0;
-extern "C" void onstopsignal(int signal) { stopsignal = signal; }
-
-// A run stops on these as on Cancel: the output ends on a whole entry and
-// the exit status tells which signal it was (128 + its number).
-constexpr int stopsignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-class SignalGuard {
-public:
-    SignalGuard() {
-        stopsignal = 0;
-        struct sigaction action {};
-        action.sa_handler = onstopsignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(stopsignals); ++i)
-            ::sigaction(stopsignals[i], &action, &previous_[i]);
-        // A reader that goes away shows as EPIPE on the write, not as a killed process.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &previouspipe_);
-    }
-    ~SignalGuard() {
-        for (std::size_t i = 0; i < std::size(stopsignals); ++i)
-            ::sigaction(stopsignals[i], &previous_[i], nullptr);
-        ::sigaction(SIGPIPE, &previouspipe_, nullptr);
-    }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-
-private:
-    struct sigaction previous_[std::size(stopsignals)]{};
-    struct sigaction previouspipe_ {};
-};
+// A run stops on a request to stop (SIGINT, SIGTERM, SIGHUP) as on Cancel:
+// the output ends on a whole entry and the exit status tells which signal it
+// was (128 + its number).
+using SignalGuard = platform::StopRequests;
+int stopsignal() { return platform::StopRequests::received(); }
 
 void say(std::FILE* err, const std::string& text) { std::fprintf(err, "pellacot-cli: %s\n", text.c_str()); }
 
@@ -75,7 +45,7 @@ public:
         lastdraw_ = now;
         draw(now);
     }
-    bool cancelled() override { return stopsignal != 0; }
+    bool cancelled() override { return stopsignal() != 0; }
     void failed(const HarvestError& error) override {
         clearline();
         say(err_, error.mailbox.empty() ? error.message : error.message + " (" + error.mailbox + ")");
@@ -255,7 +225,7 @@ int harvest(const Options& options, std::FILE* err, bool progress) {
                 say(err, "Cancelled while writing " + options.output + ": it is as it was before the run.");
             else
                 say(err, "Cancelled searching!! Open output file to check results.");
-            return 128 + (stopsignal != 0 ? static_cast<int>(stopsignal) : SIGINT);
+            return 128 + (stopsignal() != 0 ? stopsignal() : platform::StopRequests::interrupt());
         case HarvestOutcome::complete:
             break;
     }

@@ -2,7 +2,9 @@
 #include "cli/options.hpp"
 #include "common/descriptors.hpp"
 
-#include <unistd.h>
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     // Started with a standard descriptor closed (2>&-), a file opened later
     // would take its number and receive the messages meant for stderr.
     pellacot::claimstandarddescriptors();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = pellacot::platform::commandarguments(argc, argv);
     const auto parsed = parseoptions(args);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "pellacot-cli: %s\n%s\nTry 'pellacot-cli --help' for more.\n",
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     const Parsed& p = std::get<Parsed>(parsed);
     if (p.action == Action::help) return printout(helptext);
     if (p.action == Action::version) return printout("pellacot-cli " PELLACOT_VERSION "\n");
-    const bool progress = !p.options.quiet && ::isatty(STDERR_FILENO) == 1;
+    const bool progress =
+        !p.options.quiet && pellacot::platform::isterminal(pellacot::platform::standarderror);
     return harvest(p.options, stderr, progress);
 }

@@ -1,9 +1,9 @@
 #include "common/descriptors.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
 #include <atomic>
-#include <cerrno>
 
 namespace pellacot {
 
@@ -16,14 +16,18 @@ std::atomic<bool> closedatstart[3] = {false, false, false};
 
 bool claimstandarddescriptors() {
     bool ok = true;
+    platform::utf8console();
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Bytes in and out as they are: no line-end translation of a mailbox
+        // read from stdin or of a list written to stdout.
+        platform::binarymode(fd);
+        if (!platform::descriptorclosed(fd)) continue;
         closedatstart[fd] = true;
         // open gives the lowest free number, which is this one: the ones
         // below it are open by now.
-        const int opened = ::open("/dev/null", O_RDWR);
+        const int opened = platform::opennull();
         if (opened == fd) continue;
-        if (opened >= 0) ::close(opened);
+        if (opened >= 0) platform::closefile(opened);
         ok = false;
     }
     return ok;

@@ -1,5 +1,7 @@
 #include "common/desktop.hpp"
 
+#include "platform/fspath.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -71,8 +73,8 @@ std::string cannotopentext(const std::string& target) {
     std::string where = target;
     if (!web) {
         std::error_code error;
-        const auto full = std::filesystem::absolute(std::filesystem::path(target), error);
-        if (!error) where = full.string();
+        const auto full = std::filesystem::absolute(platform::fspath(target), error);
+        if (!error) where = platform::utf8of(full);
     }
     return std::string("No program on this system could open ") + (web ? "the web address" : "the file") +
            ". You can open it yourself:\n" + where;

@@ -2,32 +2,28 @@
 
 #include "common/paths.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <climits>
-#include <cstdlib>
-#include <memory>
+#include "platform/files.hpp"
+
+#include <algorithm>
 #include <utility>
 
 namespace pellacot {
 
 std::optional<FileId> fileidof(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (path.empty()) return std::nullopt;
+    const auto st = platform::statpath(path);
+    if (!st) return std::nullopt;
+    return FileId{st->device, st->inode};
 }
 
 std::optional<std::string> followlinks(std::string path) {
     // The kernel gives up after 40 links too.
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(n));
-        if (target.front() != '/') target.insert(0, folderpart(path));
-        path = std::move(target);
+        auto target = platform::linktarget(path);
+        if (!target) return path;
+        if (target->empty()) return std::nullopt;
+        if (!platform::isabsolute(*target)) target->insert(0, folderpart(path));
+        path = std::move(*target);
     }
     return std::nullopt;
 }
@@ -39,14 +35,17 @@ std::vector<FileId> foldersholding(const std::string& path) {
     std::string folder = folderpart(*target);
     if (folder.empty()) folder = ".";
     // Without links or "..", the folder's path names each folder above it
-    // by cutting off its last part.
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+    // by cutting off its last part, down to the root.
+    const auto real = platform::canonicalpath(folder);
     if (!real) return folders;
-    std::string at = real.get();
+    std::string at = *real;
+    const std::string root = platform::rootof(at);
     for (;;) {
-        if (const auto id = fileidof(at.empty() ? "/" : at)) folders.push_back(*id);
-        if (at.empty() || at == "/") break;
-        at.resize(at.rfind('/'));
+        if (const auto id = fileidof(at)) folders.push_back(*id);
+        if (at.size() <= root.size()) break;
+        std::size_t cut = at.size() - 1;
+        while (cut > 0 && !isseparator(at[cut])) --cut;
+        at.resize(std::max(cut, root.size()));
     }
     return folders;
 }

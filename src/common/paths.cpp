@@ -2,19 +2,13 @@
 
 #include "common/strings.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/files.hpp"
+
 #include <filesystem>
 
 namespace pellacot {
 
-bool isseparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/' || c == ':';
-#else
-    return c == '/';
-#endif
-}
+bool isseparator(char c) { return platform::isseparator(c); }
 
 static std::size_t afterlastseparator(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)
@@ -50,37 +44,31 @@ std::string basename(std::string_view path) {
 }
 
 PathKind pathkind(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return PathKind::missing;
-    return S_ISDIR(st.st_mode) ? PathKind::folder : PathKind::file;
+    if (path.empty()) return PathKind::missing;
+    const auto st = platform::statpath(path);
+    if (!st) return PathKind::missing;
+    return st->type == platform::FileType::folder ? PathKind::folder : PathKind::file;
 }
 
 bool fileexists(const std::string& path) { return pathkind(path) == PathKind::file; }
 
 std::int64_t filesize(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    return static_cast<std::int64_t>(st.st_size);
+    if (path.empty()) return 0;
+    const auto st = platform::statpath(path);
+    if (!st || st->type == platform::FileType::folder) return 0;
+    return st->size;
 }
 
 std::int64_t foldersize(const std::string& path) {
     std::string folder = path;
     striptrailingbackslash(folder);
-    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-    if (dir == nullptr) return 0;
     std::int64_t total = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string child = joinpath(folder, name);
-        struct stat st {};
-        if (::lstat(child.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            total += foldersize(child);
+    platform::listfolder(folder, [&](const std::string& name, const platform::FileStatus& st) {
+        if (st.type == platform::FileType::folder)
+            total += foldersize(joinpath(folder, name));
         else
-            total += static_cast<std::int64_t>(st.st_size);
-    }
-    ::closedir(dir);
+            total += st.size;
+    });
     return total;
 }
 

@@ -2,17 +2,15 @@
 // Path and size helpers. The native separator is '/' on Linux; on Windows
 // '\\' and ':' also split paths.
 
+#include "platform/pathsyntax.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pellacot {
 
-#ifdef _WIN32
-inline constexpr char pathseparator = '\\';
-#else
-inline constexpr char pathseparator = '/';
-#endif
+inline constexpr char pathseparator = platform::pathseparator;
 
 bool isseparator(char c);
 

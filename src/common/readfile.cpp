@@ -1,8 +1,7 @@
 #include "common/readfile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,32 +10,31 @@ namespace pellacot {
 
 ReadFile::ReadFile(const std::string& path) {
     // Non-blocking for the open only: a FIFO would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = platform::openfile(path, platform::openread | platform::opennonblock);
     if (fd < 0) {
         missing_ = errno == ENOENT || errno == ENOTDIR;
         error_ = std::strerror(errno);
         return;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    const auto st = platform::statdescriptor(fd);
+    if (!st) {
         error_ = std::strerror(errno);
-        ::close(fd);
+        platform::closefile(fd);
         return;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (st->type != platform::FileType::regular) {
         notregular_ = true;
         error_ = "not a regular file";
-        ::close(fd);
+        platform::closefile(fd);
         return;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (!platform::setblocking(fd)) {
         error_ = std::strerror(errno);
-        ::close(fd);
+        platform::closefile(fd);
         return;
     }
     fd_ = fd;
-    size_ = static_cast<std::int64_t>(st.st_size);
+    size_ = st->size;
 }
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
@@ -61,20 +59,16 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
 ReadFile::~ReadFile() { close(); }
 
 long ReadFile::read(char* buffer, std::size_t n) {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, n);
-        if (got >= 0) return static_cast<long>(got);
-        if (errno == EINTR) continue;
-        error_ = std::strerror(errno);
-        return -1;
-    }
+    const long got = platform::readsome(fd_, buffer, n);
+    if (got < 0) error_ = std::strerror(errno);
+    return got;
 }
 
 int ReadFile::release() { return std::exchange(fd_, -1); }
 
 bool ReadFile::close() {
     if (fd_ < 0) return true;
-    return ::close(std::exchange(fd_, -1)) == 0;
+    return platform::closefile(std::exchange(fd_, -1));
 }
 
 }  // namespace pellacot

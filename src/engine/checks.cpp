@@ -12,8 +12,9 @@
 #include "output/separator.hpp"
 #include "output/vdirwriter.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+#include "platform/fspath.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -27,8 +28,8 @@ namespace {
 // What names a file for the same-file refusals: the file itself when it
 // exists, else the folder it would be created in and its name there.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::string name;  // only for a file that does not exist yet
 
     bool operator==(const FileIdentity&) const = default;
@@ -36,21 +37,21 @@ struct FileIdentity {
 
 std::optional<FileIdentity> identityof(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    struct stat st {};
     if (isnulldevice(path)) return std::nullopt;  // holds nothing: no run's files meet there
-    if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
+    if (const auto st = platform::statpath(path)) return FileIdentity{st->device, st->inode, {}};
     std::string folder = folderpart(path);
     if (folder.empty()) folder = ".";
-    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, filenamepart(path)};
+    const auto st = platform::statpath(folder);
+    if (!st) return std::nullopt;
+    return FileIdentity{st->device, st->inode, filenamepart(path)};
 }
 
 // A standard stream redirected to or from a file names that file; a pipe or
 // a terminal names nothing another path could name.
 std::optional<FileIdentity> identityofstream(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, {}};
+    const auto st = platform::statdescriptor(fd);
+    if (!st || st->type != platform::FileType::regular) return std::nullopt;
+    return FileIdentity{st->device, st->inode, {}};
 }
 
 bool sameidentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
@@ -58,8 +59,8 @@ bool sameidentity(const std::optional<FileIdentity>& a, const std::optional<File
 }
 
 bool isregularfile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const auto st = platform::statpath(path);
+    return st && st->type == platform::FileType::regular;
 }
 
 HarvestError inputerror(std::string message) { return {ErrorKind::input, std::move(message), {}}; }
@@ -156,10 +157,10 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
 
     // A standard descriptor closed at start holds /dev/null only to keep its
     // number taken: "-" there would read nothing or write into nothing.
-    if (isstream(output) && standarddescriptorwasclosed(STDOUT_FILENO))
+    if (isstream(output) && standarddescriptorwasclosed(platform::standardoutput))
         return HarvestError{ErrorKind::failure, messages::outputunusable("standard output is closed"), {}};
     for (const std::string& mailbox : request.mailboxes)
-        if (isstream(mailbox) && standarddescriptorwasclosed(STDIN_FILENO))
+        if (isstream(mailbox) && standarddescriptorwasclosed(platform::standardinput))
             return HarvestError{
                 ErrorKind::failure, messages::mailboxunreadable("standard input is closed"), {}};
 
@@ -167,8 +168,9 @@ std::optional<HarvestError> checkrequest(const HarvestRequest& request) {
     // reads, or one over another, would destroy the user's file.
     std::vector<std::optional<FileIdentity>> readfiles;
     for (const std::string& mailbox : request.mailboxes)
-        readfiles.push_back(isstream(mailbox) ? identityofstream(STDIN_FILENO) : identityof(mailbox));
-    const auto outputid = isstream(output) ? identityofstream(STDOUT_FILENO) : identityof(output);
+        readfiles.push_back(isstream(mailbox) ? identityofstream(platform::standardinput)
+                                              : identityof(mailbox));
+    const auto outputid = isstream(output) ? identityofstream(platform::standardoutput) : identityof(output);
     for (const auto& mailbox : readfiles)
         if (sameidentity(outputid, mailbox)) return inputerror(messages::outputismailbox);
     for (const std::string& path : request.protectedpaths)
@@ -275,8 +277,8 @@ std::optional<std::vector<std::string>> expandmailboxes(const std::vector<std::s
         }
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(arg, ec)) {
-            const std::string name = entry.path().filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(platform::fspath(arg), ec)) {
+            const std::string name = platform::utf8of(entry.path().filename());
             if (name.size() >= 4 && equalsnocase(std::string_view(name).substr(name.size() - 4), ".dbx") &&
                 entry.is_regular_file(ec))
                 names.push_back(name);

@@ -1,13 +1,14 @@
 #include "engine/entryfile.hpp"
 
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <cerrno>
 
 namespace pellacot {
 
 void EntryFile::openstandardoutput() {
     eachentry_ = false;
-    stream_ = STDOUT_FILENO;
+    stream_ = platform::standardoutput;
 }
 
 bool EntryFile::opennull(const std::string& path) {
@@ -18,15 +19,10 @@ bool EntryFile::opennull(const std::string& path) {
 }
 
 bool EntryFile::writestream() {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(stream_, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EPIPE) readergone_ = true;
-        if (n <= 0) return false;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    errno = 0;
+    if (platform::writesome(stream_, buffer_) == buffer_.size()) return true;
+    if (errno == EPIPE) readergone_ = true;
+    return false;
 }
 
 }  // namespace pellacot

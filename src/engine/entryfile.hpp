@@ -3,7 +3,8 @@
 
 #include "common/textfile.hpp"
 
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
     EntryFile(const EntryFile&) = delete;
     EntryFile& operator=(const EntryFile&) = delete;
     ~EntryFile() {
-        if (ownsstream_) ::close(stream_);
+        if (ownsstream_) platform::closefile(stream_);
     }
 
     bool open(const std::string& path, bool eachentry) {
@@ -48,7 +49,7 @@ public:
     bool close() {
         const bool flushed = flush();
         if (stream_ >= 0) {
-            const bool closed = !ownsstream_ || ::close(stream_) == 0;
+            const bool closed = !ownsstream_ || platform::closefile(stream_);
             stream_ = -1;
             ownsstream_ = false;
             return flushed && closed;

@@ -21,8 +21,8 @@
 #include "output/outputfile.hpp"
 #include "output/separator.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -340,7 +340,7 @@ bool Job::openmessages(const std::string& path) {
         // Standard input is read as it comes, in flat memory, and a stop
         // (a signal) is seen even while it sends nothing.
         options.stop = [this] { return events_.cancelled(); };
-        opened = mail::openstream(STDIN_FILENO, options);
+        opened = mail::openstream(platform::standardinput, options);
         if (opened.stopped) {
             result_.outcome = HarvestOutcome::cancelled;
             return false;
@@ -493,8 +493,8 @@ void Job::removetemporary() {
     if (!temporarycreated_) return;
     // What stands at the name now may no longer be ours (a link planted
     // since): only a regular file goes, and a link is never followed.
-    struct stat st {};
-    if (::lstat(temporarypath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(temporarypath_.c_str());
+    const auto st = platform::statpath(temporarypath_, platform::Follow::none);
+    if (st && st->type == platform::FileType::regular) platform::removefile(temporarypath_);
 }
 
 // Sets the outcome for how a mailbox's scan ended; true to go on with the next.

@@ -4,9 +4,9 @@
 #include "engine/parallelmap.hpp"
 #include "engine/tokenizer.hpp"
 
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <stop_token>
 
@@ -50,16 +50,12 @@ public:
         return fd_ >= 0;
     }
     long read(char* buffer, std::size_t size, std::int64_t at) {
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR) continue;
-            return static_cast<long>(n);
-        }
+        return platform::readat(fd_, buffer, size, at);
     }
 
 private:
     void closefile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) platform::closefile(fd_);
         fd_ = -1;
     }
     int fd_ = -1;

@@ -2,9 +2,8 @@
 
 #include "common/readfile.hpp"
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,7 +19,7 @@ constexpr std::size_t jumpwindow = 4 << 10;
 
 }  // namespace
 
-FileBytes::~FileBytes() { ::close(fd_); }
+FileBytes::~FileBytes() { platform::closefile(fd_); }
 
 std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& why) {
     // A pipe or a device might never end and cannot be read at offsets.
@@ -34,22 +33,21 @@ std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string&
 }
 
 std::unique_ptr<FileBytes> FileBytes::adopt(int fd, const std::string& name, std::string& why) {
-    struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        why = known ? "not a regular file" : std::strerror(errno);
-        ::close(fd);
+    const auto st = platform::statdescriptor(fd);
+    if (!st || st->type != platform::FileType::regular) {
+        why = st ? "not a regular file" : std::strerror(errno);
+        platform::closefile(fd);
         return nullptr;
     }
-    return std::unique_ptr<FileBytes>(new FileBytes(fd, static_cast<std::int64_t>(st.st_size), name));
+    return std::unique_ptr<FileBytes>(new FileBytes(fd, st->size, name));
 }
 
 std::int64_t FileBytes::readat(std::int64_t offset, char* buffer, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset) + done);
+        const long got =
+            platform::readat(fd_, buffer + done, n - done, offset + static_cast<std::int64_t>(done));
         if (got < 0) {
-            if (errno == EINTR) continue;
             error_ = "cannot read " + path_ + ": " + std::strerror(errno);
             return -1;
         }
@@ -63,7 +61,7 @@ StreamBytes::StreamBytes(int fd, std::string name, std::function<bool()> stop)
     : fd_(fd), name_(std::move(name)), stop_(std::move(stop)) {}
 
 StreamBytes::~StreamBytes() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) platform::closefile(fd_);
 }
 
 // One read of the descriptor: the count, 0 at the end, -1 on a failure or a stop.
@@ -78,12 +76,11 @@ long StreamBytes::readsome(char* buffer, std::size_t n) {
         // run may reach another thread of the process and leave a read here
         // blocked for good.
         if (stop_) {
-            pollfd ready{fd_, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, stopwait);
+            const int polled = platform::waitreadable(fd_, stopwait);
             if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
         }
-        const ssize_t got = ::read(fd_, buffer, n);
-        if (got >= 0) return static_cast<long>(got);
+        const long got = platform::readonce(fd_, buffer, n);
+        if (got >= 0) return got;
         if (errno == EINTR) continue;  // a signal: the stop test comes first
         error_ = "cannot read " + name_ + ": " + std::strerror(errno);
         return -1;

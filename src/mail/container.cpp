@@ -5,7 +5,8 @@
 #include "mail/mailfolder.hpp"
 #include "mail/msgsource.hpp"
 
-#include <sys/stat.h>
+#include "platform/files.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -186,13 +187,13 @@ std::string unreadablekindtext(ContainerKind kind, const std::string& path) {
 
 Detection detectcontainer(const std::string& path) {
     Detection d;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const auto st = platform::statpath(path);
+    if (!st) {
         d.kind = ContainerKind::unreadable;
         d.error = "cannot open " + path + ": " + std::strerror(errno);
         return d;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st->type == platform::FileType::folder) {
         if (ismaildir(path)) {
             d.kind = ContainerKind::maildir;
             return d;

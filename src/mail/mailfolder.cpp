@@ -4,8 +4,8 @@
 #include "mail/bytefile.hpp"
 #include "mail/dbxfolders.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,8 +18,8 @@ namespace pellacot::mail {
 namespace {
 
 bool isdirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const auto st = platform::statpath(path);
+    return st && st->type == platform::FileType::folder;
 }
 
 bool hidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
@@ -62,9 +62,7 @@ bool oeprogramfile(const std::string& name) {
     return false;
 }
 
-FileId idof(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
+FileId idof(const platform::FileStatus& st) { return {st.device, st.inode}; }
 
 class Lister {
 public:
@@ -176,13 +174,14 @@ private:
         std::vector<std::pair<std::string, FolderEntry>> files;
         for (const char* sub : {"cur", "new"}) {
             const std::string folder = joinpath(path, sub);
-            struct stat st {};
-            if (::lstat(folder.c_str(), &st) != 0) continue;  // a Maildir may lack one of them
-            if (::stat(folder.c_str(), &st) != 0) {
+            if (!platform::statpath(folder, platform::Follow::none))
+                continue;  // a Maildir may lack one of them
+            const auto st = platform::statpath(folder);
+            if (!st) {
                 note(folder, "cannot open " + folder + ": " + std::strerror(errno));
                 continue;
             }
-            if (!S_ISDIR(st.st_mode)) {
+            if (st->type != platform::FileType::folder) {
                 note(folder, "cannot open " + folder + ": it is no folder");
                 continue;
             }
@@ -208,14 +207,13 @@ private:
         for (const FolderContents::Folder& sub : contents.folders) {
             if (sub.name == "cur" || sub.name == "new" || sub.name == "tmp") continue;
             const std::string folder = joinpath(path, sub.name);
-            struct stat st {};
             Place inner = place;
             inner.folder = hidden(sub.name) && sub.name.size() > 1
                                ? joinfolder(place.folder, maildirplusplus(sub.name))
                                : joinfolder(place.folder, sub.name);
             if (ismaildir(folder))
                 enter(folder, ContainerKind::maildir, sub.link, depth + 1, inner);
-            else if (!sub.link && ::stat(joinpath(folder, "cur").c_str(), &st) != 0 && errno == EACCES)
+            else if (!sub.link && !platform::statpath(joinpath(folder, "cur")) && errno == EACCES)
                 // Maybe one of the user's folders: whether it is cannot be seen.
                 note(folder, "cannot open " + folder + ": " + std::strerror(EACCES));
         }
@@ -302,31 +300,20 @@ std::string folderstep(std::string_view name) {
 }
 
 bool readfolder(const std::string& path, FolderContents& contents, std::string& why) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
+    const bool listed =
+        platform::listfolder(path, [&](const std::string& name, const platform::FileStatus& entry) {
+            const bool link = entry.type == platform::FileType::link;
+            std::optional<platform::FileStatus> target;
+            if (link) target = platform::statpath(joinpath(path, name));
+            if (link && !target) return;  // a link to nothing
+            const platform::FileStatus& st = link ? *target : entry;
+            if (st.type == platform::FileType::folder)
+                contents.folders.push_back({name, link});
+            else if (st.type == platform::FileType::regular)
+                contents.files.push_back({name, st.size, idof(st)});
+        });
+    if (!listed) {
         why = std::strerror(errno);
-        return false;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) break;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string child = joinpath(path, name);
-        struct stat st {};
-        if (::lstat(child.c_str(), &st) != 0) continue;  // gone since the folder was read
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && ::stat(child.c_str(), &st) != 0) continue;  // a link to nothing
-        if (S_ISDIR(st.st_mode))
-            contents.folders.push_back({name, link});
-        else if (S_ISREG(st.st_mode))
-            contents.files.push_back({name, static_cast<std::int64_t>(st.st_size), idof(st)});
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        why = std::strerror(error);
         return false;
     }
     std::sort(contents.files.begin(), contents.files.end(),

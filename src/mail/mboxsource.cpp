@@ -2,6 +2,8 @@
 
 #include "mail/headerfields.hpp"
 
+#include "platform/bytes.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -301,7 +303,7 @@ Pulled MboxSource::next() {
             std::memcmp(buffer_.data() + begin_, fromline.data(), fromline.size()) == 0)
             break;
         const char* hit = static_cast<const char*>(
-            memmem(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
+            platform::findbytes(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
         if (hit != nullptr) {
             begin_ = static_cast<std::size_t>(hit - buffer_.data()) + 1;
             atlinestart_ = true;
@@ -334,7 +336,7 @@ Pulled MboxSource::next() {
             std::memcmp(buffer_.data() + begin_, fromline.data(), fromline.size()) == 0)
             break;
         const char* hit = static_cast<const char*>(
-            memmem(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
+            platform::findbytes(buffer_.data() + begin_, end_ - begin_, separator.data(), separator.size()));
         if (hit != nullptr) {
             const std::size_t at = static_cast<std::size_t>(hit - buffer_.data()) + 1;
             keep(begin_, at);

@@ -4,6 +4,7 @@
 #include "mail/libyalerror.hpp"
 #include "mail/mapiaddress.hpp"
 #include "mail/messagereader.hpp"
+#include "platform/files.hpp"
 
 #include <libbfio.h>
 #include <libolecf.h>
@@ -240,7 +241,8 @@ std::unique_ptr<MsgSource> MsgSource::open(const std::string& path, std::string&
     }
     Error error;
     if (libolecf_file_initialize(&impl->file, error.out()) != 1 ||
-        libolecf_file_open(impl->file, path.c_str(), LIBOLECF_OPEN_READ, error.out()) != 1) {
+        libolecf_file_open(impl->file, platform::librarypath(path).c_str(), LIBOLECF_OPEN_READ,
+                           error.out()) != 1) {
         why = "Cannot read " + path + " as an Outlook message: " + error.text();
         if (impl->file != nullptr) libolecf_file_free(&impl->file, nullptr);
         return nullptr;

@@ -4,6 +4,8 @@
 #include "mail/mailfolder.hpp"
 #include "mail/mapiaddress.hpp"
 #include "mail/messagereader.hpp"
+#include "platform/files.hpp"
+#include "platform/fspath.hpp"
 
 #include <libbfio.h>
 #include <libpff.h>
@@ -353,13 +355,14 @@ std::unique_ptr<PstSource> PstSource::open(const std::string& path, const Archiv
     auto impl = startimpl(options, path);
     Error error;
     if (libpff_file_initialize(&impl->file, error.out()) != 1 ||
-        libpff_file_open(impl->file, path.c_str(), LIBPFF_OPEN_READ, error.out()) != 1) {
+        libpff_file_open(impl->file, platform::librarypath(path).c_str(), LIBPFF_OPEN_READ, error.out()) !=
+            1) {
         why = "Cannot read " + path + " as an Outlook data file: " + error.text();
         if (impl->file != nullptr) libpff_file_free(&impl->file, nullptr);
         return nullptr;
     }
     std::error_code failed;
-    const auto size = std::filesystem::file_size(path, failed);
+    const auto size = std::filesystem::file_size(platform::fspath(path), failed);
     std::unique_ptr<PstSource> source(new PstSource(std::move(impl)));
     source->start(failed ? 0 : static_cast<std::int64_t>(size));
     return source;

@@ -10,9 +10,8 @@
 #include "mail/pstsource.hpp"
 #include "mail/spoolsource.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -181,19 +180,19 @@ bool kindknown(std::string_view head) {
 OpenedSource openstream(int fd, const SourceOptions& options, const std::string& name) {
     OpenedSource opened;
     opened.kind = ContainerKind::unreadable;
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    struct stat st {};
-    if (own < 0 || ::fstat(own, &st) != 0) {
+    const int own = platform::duplicate(fd);
+    const auto st = own >= 0 ? platform::statdescriptor(own) : std::nullopt;
+    if (!st) {
         opened.error = "cannot read " + name + ": " + std::strerror(errno);
-        if (own >= 0) ::close(own);
+        if (own >= 0) platform::closefile(own);
         return opened;
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(own);
+    if (st->type == platform::FileType::folder) {
+        platform::closefile(own);
         opened.error = "cannot read " + name + ": it is a folder";
         return opened;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (st->type == platform::FileType::regular) {
         std::string why;
         std::unique_ptr<FileBytes> file = FileBytes::adopt(own, name, why);
         if (!file) {

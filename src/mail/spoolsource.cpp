@@ -2,9 +2,8 @@
 
 #include "mail/dbxsource.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,22 +13,12 @@ namespace pellacot::mail {
 namespace {
 
 bool writeall(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t put = ::write(fd, data, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return platform::writesome(fd, std::string_view(data, n)) == n;
 }
 
 }  // namespace
 
-std::string temporaryfolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
+std::string temporaryfolder() { return platform::temporaryfolder(); }
 
 SpooledDbxSource::SpooledDbxSource(std::unique_ptr<StreamBytes> stream, const SourceOptions& options,
                                    std::string name)
@@ -39,20 +28,15 @@ SpooledDbxSource::SpooledDbxSource(std::unique_ptr<StreamBytes> stream, const So
 
 bool SpooledDbxSource::spool(std::string& error) {
     const std::string folder = temporaryfolder();
-    std::string pattern = folder + "/pellacot-dbx-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error =
-            "cannot make a temporary file in " + folder + " to read " + name_ + ": " + std::strerror(errno);
+    const platform::AnonymousFile spool = platform::openanonymous(folder, "pellacot-dbx");
+    if (spool.fd < 0) {
+        error = spool.removefailed
+                    ? "cannot remove the temporary file " + spool.path + ": " + std::strerror(errno)
+                    : "cannot make a temporary file in " + folder + " to read " + name_ + ": " +
+                          std::strerror(errno);
         return false;
     }
-    // Nameless from here on: nothing is left behind, whatever happens next.
-    if (::unlink(pattern.c_str()) != 0) {
-        error = "cannot remove the temporary file " + pattern + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return false;
-    }
+    const int fd = spool.fd;
     std::vector<char> buffer(1 << 20);
     std::int64_t copied = 0;
     for (;;) {
@@ -60,19 +44,19 @@ bool SpooledDbxSource::spool(std::string& error) {
         if (got < 0) {
             stopped_ = stream_->stopped();
             error = stream_->error();
-            ::close(fd);
+            platform::closefile(fd);
             return false;
         }
         if (got == 0) break;
         if (copied + got > mostbytes) {
             error = name_ + " holds more than a .dbx mail folder can (4 GiB).";
-            ::close(fd);
+            platform::closefile(fd);
             return false;
         }
         if (!writeall(fd, buffer.data(), static_cast<std::size_t>(got))) {
             error = "cannot write the copy of " + name_ + " to a temporary file in " + folder + ": " +
                     std::strerror(errno);
-            ::close(fd);
+            platform::closefile(fd);
             return false;
         }
         copied += got;

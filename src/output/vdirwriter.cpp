@@ -7,7 +7,9 @@
 #include "output/exportparts.hpp"
 #include "output/exportwriter.hpp"
 
-#include <sys/stat.h>
+#include "platform/files.hpp"
+#include "platform/fspath.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -50,17 +52,17 @@ bool VdirWriter::open(const std::string& folder, std::string& why) {
     folder_ = folder;
     cards_.clear();
     counts_ = {};
-    if (pathkind(folder) == PathKind::missing && ::mkdir(folder.c_str(), 0777) != 0) {
+    if (pathkind(folder) == PathKind::missing && !platform::makefolder(folder, 0777)) {
         why = "Cannot make the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::directory_iterator it(folder, ec);
+    fs::directory_iterator it(platform::fspath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code kind;
         const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
+        const std::string name = platform::utf8of(entry.path().filename());
         if (entry.is_symlink(kind) || !entry.is_regular_file(kind) || !iscardfile(name)) continue;
         const std::string path = joinpath(folder, name);
         const auto bytes = readwholefile(path);
@@ -116,8 +118,7 @@ VdirWriter::Written VdirWriter::write(const Contact& contact) {
         return written(at->second.path, Written::updated);
     }
     const std::string path = joinpath(folder_, contactuid(contact.address) + ".vcf");
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
+    if (platform::statpath(path, platform::Follow::none)) {
         // Something that is no card with this UID has the name: not ours to replace.
         ++counts_.kept;
         return Written::kept;

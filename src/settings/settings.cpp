@@ -7,9 +7,9 @@
 
 #include <glib.h>
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -64,20 +64,16 @@ constexpr SettingsEntry settingsentries[] = {
     textsetting<&Settings::separator>(outputkind, "Separator"),
 };
 
-std::string homefolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return "/";
-}
+std::string homefolder() { return platform::homefolder(); }
 
 // Creates folder and any missing parents, private to this user as a
 // configuration folder should be. Failures show later, at the first write.
 void makefolders(const std::string& folder) {
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i < folder.size() && folder[i] != '/') continue;
+    // The root (or drive) is there; the folders below it are made in turn.
+    for (std::size_t i = platform::rootof(folder).size(); i <= folder.size(); ++i) {
+        if (i < folder.size() && !isseparator(folder[i])) continue;
         const std::string part = folder.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (!platform::makefolder(part, 0700) && errno != EEXIST) return;
     }
 }
 
@@ -197,8 +193,7 @@ ProgramFolders chooseprogramfolders(const FolderFacts& facts) {
 ProgramFolders programfoldersfor(const std::string& executablefolder) {
     FolderFacts facts;
     facts.executablefolder = executablefolder;
-    facts.executablefolderwritable =
-        !executablefolder.empty() && ::access(executablefolder.c_str(), W_OK) == 0;
+    facts.executablefolderwritable = !executablefolder.empty() && platform::canwrite(executablefolder);
     facts.home = homefolder();
     if (const char* config = std::getenv("XDG_CONFIG_HOME")) facts.xdgconfighome = config;
     facts.documentsfolder = documentsfolder();

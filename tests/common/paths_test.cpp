@@ -1,10 +1,11 @@
 #include "common/paths.hpp"
 
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -41,9 +42,11 @@ TEST(PathParts, SplitAtTheLastSeparator) {
     EXPECT_EQ(folderpart("name.txt"), "");
     EXPECT_EQ(extensionof("/a/b.c/name"), "");
     EXPECT_EQ(extensionof("/a/out.CSV"), ".CSV");
-    // An output folder of "/" is held as the empty text, so joining gives "/name".
-    EXPECT_EQ(joinpath("", "autoremove.tmp"), "/autoremove.tmp");
-    EXPECT_EQ(joinpath("/tmp/x", "autoremove.tmp"), "/tmp/x/autoremove.tmp");
+    // An output folder of "/" is held as the empty text, so joining gives "/name"
+    // (with the system's own separator: "\\name" on Windows).
+    EXPECT_EQ(joinpath("", "autoremove.tmp"), pathseparator + std::string("autoremove.tmp"));
+    EXPECT_EQ(joinpath("/tmp/x", "autoremove.tmp"),
+              "/tmp/x" + std::string(1, pathseparator) + "autoremove.tmp");
     EXPECT_EQ(joinpath("/", "pellacot.ini"), "/pellacot.ini");
 }
 
@@ -54,11 +57,16 @@ TEST(StripTrailingBackslash, RemovesOneTrailingSeparatorAtMost) {
     } const cases[] = {
         {"/a/b//", "/a/b/"}, {"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"/", ""}, {"", ""},
     };
+    // Written with '/', tried with the system's separator.
+    const auto native = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', pathseparator);
+        return path;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string path = c.path;
+        std::string path = native(c.path);
         striptrailingbackslash(path);
-        EXPECT_EQ(path, c.expected);
+        EXPECT_EQ(path, native(c.expected));
     }
 }
 
@@ -92,7 +100,7 @@ TEST_F(SizesTest, SizesBeyondTwoGigabytesAreNotTruncated) {
     const std::string big = dir / "big.dbx";
     writebytes(big, "");
     constexpr std::int64_t size = 3LL * 1024 * 1024 * 1024 + 7;
-    ASSERT_EQ(::truncate(big.c_str(), size), 0);
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(size));
     EXPECT_EQ(filesize(big), size);
     EXPECT_EQ(pathsize(big), size);
     EXPECT_EQ(foldersize(dir.path()), size);
@@ -116,7 +124,8 @@ TEST_F(SizesTest, FolderSizeCountsEveryFileBelowTheFolder) {
     EXPECT_EQ(pathsize(dir / "tree"), 17);
 
     // A link back up the tree must not send the count round in circles.
-    std::filesystem::create_directory_symlink("..", dir / "tree/a/up");
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::makesymlink("..", dir / "tree/a/up"));
     const auto withlink = foldersize(dir / "tree");
     EXPECT_GE(withlink, 17);
     EXPECT_LE(withlink, 17 + 2);  // at most the link's own size

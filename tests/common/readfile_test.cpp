@@ -1,15 +1,16 @@
 #include "common/readfile.hpp"
 
+#include "platform/files.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pellacot {
 namespace {
@@ -17,16 +18,17 @@ namespace {
 using testing::TempFolder;
 
 TEST(ReadFile, ReadsARegularFileThroughALinkWithABlockingCloseOnExecDescriptor) {
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
     TempFolder folder;
     const std::string path = folder.write("mail.mbox", "From a\nbody\n");
-    ASSERT_EQ(::symlink(path.c_str(), folder.file("link").c_str()), 0);
+    ASSERT_TRUE(testing::makesymlink(path, folder.file("link")));
     ReadFile file(folder.file("link"));
     ASSERT_TRUE(file.isopen()) << file.error();
     EXPECT_TRUE(file.error().empty());
     EXPECT_EQ(file.size(), 12);
-    EXPECT_NE(::fcntl(file.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_TRUE(testing::closeonexec(file.fd()));
     // Non-blocking was for the open only.
-    EXPECT_EQ(::fcntl(file.fd(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_FALSE(testing::nonblocking(file.fd()));
     char buffer[64];
     EXPECT_EQ(file.read(buffer, sizeof buffer), 12);
     EXPECT_EQ(std::string(buffer, 12), "From a\nbody\n");
@@ -40,20 +42,25 @@ TEST(ReadFile, ReadsARegularFileThroughALinkWithABlockingCloseOnExecDescriptor) 
 TEST(ReadFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     TempFolder folder;
     folder.write("plain", "x");
-    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
-    ASSERT_EQ(::mkdir(folder.file("folder").c_str(), 0700), 0);
-    const struct Case {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.file("folder")));
+    struct Case {
         std::string path;
         bool missing;
         bool notregular;
         std::string error;
-    } cases[] = {
-        {folder.file("fifo"), false, true, "not a regular file"},
-        {folder.file("folder"), false, true, "not a regular file"},
-        {"/dev/zero", false, true, "not a regular file"},
-        {folder.file("nothing"), true, false, "No such file or directory"},
-        {folder.file("plain/below"), true, false, "Not a directory"},
     };
+    std::vector<Case> cases = {
+        {folder.file("folder"), false, true, "not a regular file"},
+        {testing::nulldevice(), false, true, "not a regular file"},
+        {folder.file("nothing"), true, false, "No such file or directory"},
+        {folder.file("plain/below"), true, false, testing::notafoldertext()},
+    };
+    // Windows has neither: the cases that need them are left out there.
+    if (testing::nofifos().empty()) {
+        ASSERT_TRUE(testing::makefifo(folder.file("fifo")));
+        cases.push_back({folder.file("fifo"), false, true, "not a regular file"});
+    }
+    if (const auto zero = testing::zerodevice()) cases.push_back({*zero, false, true, "not a regular file"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ReadFile file(c.path);
@@ -66,10 +73,11 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
 }
 
 TEST(ReadFile, AnUnreadableFileSaysSo) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits";
+    if (testing::privileged()) GTEST_SKIP() << "root reads files whatever their permission bits";
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     TempFolder folder;
     const std::string path = folder.write("secret", "x");
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_TRUE(testing::setpermissions(path, 0));
     ReadFile file(path);
     EXPECT_FALSE(file.isopen());
     EXPECT_FALSE(file.missing());
@@ -89,8 +97,8 @@ TEST(ReadFile, ReleaseHandsTheDescriptorOverAndAMoveKeepsIt) {
     EXPECT_EQ(released, fd);
     EXPECT_FALSE(second.isopen());
     // Still open: the holder no longer closes it.
-    EXPECT_EQ(::fcntl(released, F_GETFD) >= 0, true);
-    EXPECT_EQ(::close(released), 0);
+    EXPECT_FALSE(platform::descriptorclosed(released));
+    EXPECT_TRUE(platform::closefile(released));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "common/textfile.hpp"
 
+#include "platform/files.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -75,7 +74,9 @@ TEST(TextFile, ReportsEveryFailure) {
     EXPECT_FALSE(writewholefile(dir / "missing/f.txt", "x"));
     EXPECT_FALSE(writewholefile(dir.path(), "x"));
     // Devices are refused, also one that takes every byte and keeps none.
-    for (const char* device : {"/dev/full", "/dev/null"}) {
+    std::vector<std::string> devices = {testing::nulldevice()};
+    if (const auto full = testing::fulldevice()) devices.push_back(*full);
+    for (const std::string& device : devices) {
         EXPECT_FALSE(writewholefile(device, "x")) << device;
         EXPECT_FALSE(appendtofile(device, "x")) << device;
         EXPECT_FALSE(replacefile(device, "x")) << device;
@@ -85,23 +86,20 @@ TEST(TextFile, ReportsEveryFailure) {
     EXPECT_FALSE(testing::exists(dir / "missing.txt")) << "appending must never create the file";
 }
 
-mode_t modeof(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
+std::uint32_t modeof(const std::string& path) { return testing::permissionsof(path); }
 
 TEST(ReplaceFile, GivesExactlyTheNewBytesWithTheOldModeAndNothingElse) {
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     TempFolder dir;
     const std::string path = dir / "pellacot.ini";
 
-    const mode_t umaskbefore = ::umask(022);
+    const std::uint32_t umaskbefore = testing::setumask(022);
     ASSERT_TRUE(replacefile(path, "first\r\n"));
     EXPECT_EQ(modeof(path), 0644u) << "a new file gets 0666 less the umask";
-    ::umask(umaskbefore);
+    testing::setumask(umaskbefore);
 
     struct Case {
-        mode_t mode;
+        std::uint32_t mode;
         std::string bytes;
     } const cases[] = {
         {0600, std::string(10000, 'L')},     // longer
@@ -111,7 +109,7 @@ TEST(ReplaceFile, GivesExactlyTheNewBytesWithTheOldModeAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ASSERT_TRUE(testing::setpermissions(path, c.mode));
         ASSERT_TRUE(replacefile(path, c.bytes));
         EXPECT_EQ(readbytes(path), c.bytes);
         EXPECT_EQ(modeof(path), c.mode);
@@ -123,19 +121,23 @@ TEST(ReplaceFile, AReaderOfTheOldFileSeesItWhole) {
     TempFolder dir;
     const std::string old(20000, 'o');
     const std::string path = dir.write("files.his", old);
-    const int reader = ::open(path.c_str(), O_RDONLY);
+    const int reader = platform::openfile(path, platform::openread);
     ASSERT_GE(reader, 0);
-    ASSERT_TRUE(replacefile(path, "new\r\n"));
+    // Where the system may refuse to rename over a file in use, a refused
+    // replacement must leave the file as it was.
+    const bool replaced = replacefile(path, "new\r\n");
+    if (testing::renamesoveropenfiles()) EXPECT_TRUE(replaced);
     std::string seen(old.size() + 10, '\0');
-    const ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
-    ::close(reader);
+    const long n = platform::readat(reader, seen.data(), seen.size(), 0);
+    platform::closefile(reader);
     ASSERT_GE(n, 0);
     seen.resize(static_cast<std::size_t>(n));
     EXPECT_EQ(seen, old) << "the old file was changed where it stands";
-    EXPECT_EQ(readbytes(path), "new\r\n");
+    EXPECT_EQ(readbytes(path), replaced ? "new\r\n" : old);
 }
 
 TEST(ReplaceFile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
     struct Link {
         std::string at;      // in the folder
         std::string target;  // what it says; "@" stands for the folder
@@ -160,8 +162,7 @@ TEST(ReplaceFile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
         auto targetof = [&](const Link& link) {
             return link.target.front() == '@' ? dir.path() + link.target.substr(1) : link.target;
         };
-        for (const Link& link : c.links)
-            ASSERT_EQ(::symlink(targetof(link).c_str(), (dir / link.at).c_str()), 0);
+        for (const Link& link : c.links) ASSERT_TRUE(testing::makesymlink(targetof(link), dir / link.at));
         if (c.exists) testing::writebytes(dir / c.file, "old");
 
         ASSERT_TRUE(replacefile(dir / c.links[0].at, "new bytes"));
@@ -176,18 +177,23 @@ TEST(ReplaceFile, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
 
 TEST(ReplaceFile, RefusesWhatItCannotReplaceAndLeavesItAlone) {
     TempFolder dir;
-    ASSERT_EQ(::symlink("loop2", (dir / "loop1").c_str()), 0);
-    ASSERT_EQ(::symlink("loop1", (dir / "loop2").c_str()), 0);
-    EXPECT_FALSE(replacefile(dir / "loop1", "x"));
+    std::set<std::string> names = {"folder"};
+    if (testing::nosymlinks().empty()) {
+        ASSERT_TRUE(testing::makesymlink("loop2", dir / "loop1"));
+        ASSERT_TRUE(testing::makesymlink("loop1", dir / "loop2"));
+        EXPECT_FALSE(replacefile(dir / "loop1", "x"));
+        names.insert({"loop1", "loop2"});
+    }
     EXPECT_FALSE(replacefile(dir / "missing/f.ini", "x"));
     std::filesystem::create_directory(dir / "folder");
     EXPECT_FALSE(replacefile(dir / "folder", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
-    EXPECT_EQ(namesin(dir.path()), (std::set<std::string>{"folder", "loop1", "loop2"}));
+    EXPECT_EQ(namesin(dir.path()), names);
 
-    if (::geteuid() == 0) return;  // root writes whatever the permission bits say
+    if (testing::privileged()) return;  // root writes whatever the permission bits say
+    // A read-only file: the mode on Linux, the read-only flag on Windows.
     const std::string readonly = dir.write("readonly.ini", "keep");
-    ASSERT_EQ(::chmod(readonly.c_str(), 0444), 0);
+    ASSERT_TRUE(testing::setpermissions(readonly, 0444));
     EXPECT_FALSE(replacefile(readonly, "x"));
     EXPECT_EQ(readbytes(readonly), "keep");
     EXPECT_EQ(modeof(readonly), 0444u);
@@ -215,7 +221,7 @@ TEST(FileReplacement, TheOldFileStaysUntilTheCommitAndAnAbandonedOneLeavesNoTrac
         const std::string path = dir / "contacts.vcf";
         if (c.oldfile) {
             dir.write("contacts.vcf", "old");
-            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            ASSERT_TRUE(testing::setpermissions(path, 0640));
         }
         const std::set<std::string> before = namesin(dir.path());
         {
@@ -242,7 +248,7 @@ TEST(FileReplacement, TheOldFileStaysUntilTheCommitAndAnAbandonedOneLeavesNoTrac
         }
         if (c.end == End::commit) {
             EXPECT_EQ(readbytes(path), piece + piece + piece + piece);
-            if (c.oldfile) {
+            if (c.oldfile && testing::nopermissionbits().empty()) {
                 EXPECT_EQ(modeof(path), 0640u);
             }
             EXPECT_EQ(namesin(dir.path()), std::set<std::string>{"contacts.vcf"});

@@ -2,8 +2,11 @@
 // A fresh folder per test, removed with everything in it afterwards, and the
 // few file operations the tests need to set up and inspect real files.
 
+#include "platform/files.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,17 +41,25 @@ inline bool exists(const std::string& path) {
 class TempFolder {
 public:
     TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/pellacot-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        path_ = pattern;
+        static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+        const std::string base = platform::temporaryfolder() + "/pellacot-";
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            unsigned char noise[6] = {};
+            if (!platform::randombytes(noise, sizeof noise)) break;
+            std::string name = base;
+            for (const unsigned char c : noise) name += alphabet[c % alphabet.size()];
+            if (platform::makefolder(name, 0700))
+                path_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (path_.empty()) ADD_FAILURE() << "cannot make a folder in " << platform::temporaryfolder();
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder() {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
 
     const std::string& path() const { return path_; }

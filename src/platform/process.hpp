@@ -1,0 +1,43 @@
+#pragma once
+// The process's side of the system: its arguments, its console, and the
+// requests to stop it (signals on Linux, console control events on Windows).
+
+#include <string>
+#include <vector>
+
+namespace pellacot::platform {
+
+// The command line's arguments after the program's name, as UTF-8 (on
+// Windows read from the wide command line, not the code page's argv).
+std::vector<std::string> commandarguments(int argc, char** argv);
+
+// The user's home folder: $HOME, else the password database's (on Windows
+// %USERPROFILE%).
+std::string homefolder();
+
+// Text written to a console shows as UTF-8 (Windows' console otherwise reads
+// bytes in its own code page); nothing to do on Linux.
+void utf8console();
+
+// While one lives, the requests to stop (SIGINT, SIGTERM and SIGHUP on
+// Linux; Ctrl+C, Ctrl+Break and closing the console on Windows, told as
+// those three) are recorded instead of ending the process, and a reader that
+// goes away shows as EPIPE on a write instead of killing it. Closing the
+// console on Windows ends the process a few seconds after the request in any
+// case: the request waits until this guard goes, so the run can end its
+// output first.
+class StopRequests {
+public:
+    StopRequests();
+    ~StopRequests();
+    StopRequests(const StopRequests&) = delete;
+    StopRequests& operator=(const StopRequests&) = delete;
+
+    // The number of the signal that asked to stop (as Linux numbers them),
+    // 0 while none has.
+    static int received();
+    // SIGINT's number, for a run stopped without a signal.
+    static int interrupt();
+};
+
+}  // namespace pellacot::platform
