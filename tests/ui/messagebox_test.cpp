@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <string>
+
 namespace pellacot {
 namespace {
 
@@ -20,39 +22,26 @@ QWidget* keytarget(QMessageBox& box) {
     return &box;
 }
 
-// A Yes/No question stays open on Escape, waiting for Yes or No; a box with
-// OK or Cancel closes on it, as the key promises there.
-TEST(MessageBox, EscapeAnswersOnlyABoxWithOkOrCancel) {
-    struct Case {
-        Buttons buttons;
-        bool staysopen;
-    } const cases[] = {
-        {Buttons::yesno, true},
-        {Buttons::ok, false},
-        {Buttons::yesnocancel, false},
-    };
-    for (const Case& c : cases) {
-        QMessageBox box;
-        fillmessagebox(box, BoxKind::confirmation, c.buttons, "Open the file?");
-        box.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(box.isVisible());
-        QWidget* target = keytarget(box);
-        QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(target, &shortcut);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-        EXPECT_EQ(box.isVisible(), c.staysopen) << static_cast<int>(c.buttons);
-        box.hide();
-    }
+void pressescape(QMessageBox& box) {
+    QWidget* target = keytarget(box);
+    QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
-// The close button of the title bar (a close request to the box) is no
-// answer to a Yes/No question either; a box with OK or Cancel closes.
-TEST(MessageBox, CloseRequestAnswersOnlyABoxWithOkOrCancel) {
+// The close button of the title bar: a close request to the box.
+void requestclose(QMessageBox& box) {
+    QCloseEvent close;
+    QApplication::sendEvent(&box, &close);
+}
+
+// A Yes/No question stays open on Escape and on the close button, waiting
+// for Yes or No; a box with OK or Cancel closes on either, as they promise
+// there, answering with its escape button.
+TEST(MessageBox, EscapeAndCloseAnswerOnlyABoxWithOkOrCancel) {
     struct Case {
         Buttons buttons;
         bool staysopen;
@@ -61,18 +50,24 @@ TEST(MessageBox, CloseRequestAnswersOnlyABoxWithOkOrCancel) {
         {Buttons::ok, false},
         {Buttons::yesnocancel, false},
     };
-    for (const Case& c : cases) {
-        QMessageBox box;
-        fillmessagebox(box, BoxKind::confirmation, c.buttons, "Open the file?");
-        box.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(box.isVisible());
-        QCloseEvent close;
-        QApplication::sendEvent(&box, &close);
-        QApplication::processEvents();
-        EXPECT_EQ(box.isVisible(), c.staysopen) << static_cast<int>(c.buttons);
-        EXPECT_EQ(box.clickedButton() == nullptr, c.staysopen) << "closing answers with the escape button";
-        box.hide();
+    struct Way {
+        const char* name;
+        void (*dismiss)(QMessageBox&);
+    } const ways[] = {{"Escape", pressescape}, {"close button", requestclose}};
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", buttons " + std::to_string(static_cast<int>(c.buttons)));
+            QMessageBox box;
+            fillmessagebox(box, BoxKind::confirmation, c.buttons, "Open the file?");
+            box.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(box.isVisible());
+            way.dismiss(box);
+            QApplication::processEvents();
+            EXPECT_EQ(box.isVisible(), c.staysopen);
+            EXPECT_EQ(box.clickedButton() == nullptr, c.staysopen);
+            box.hide();
+        }
     }
 }
 

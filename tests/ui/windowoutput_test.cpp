@@ -31,6 +31,9 @@ protected:
         desktop.answers.push_back(closing);
         clickrun();
     }
+    // Starts a run on a mailbox of `count` addresses, in lockstep with the
+    // window or at its own pace, and waits until it scans.
+    void startscanof(int count, bool lockstep);
     QAbstractButton* sep(const char* name) const { return named<QAbstractButton>(control("sepF"), name); }
     std::string output() const {
         return readbytes(dir.file("Pellacot_Output.txt")).value_or("<no output file>");
@@ -304,13 +307,17 @@ std::string manyaddresses(int count) {
 
 }  // namespace
 
-TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
+void WindowRun::startscanof(int count, bool lockstep) {
     window->show();
-    // Each step of the run waits for the window: the scan is sure to be under way at Cancel.
-    window->setlockstep(true);
-    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(20000))));
+    window->setlockstep(lockstep);
+    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(count))));
     button("RunB")->click();
     waitforscan();
+}
+
+TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
+    // Each step of the run waits for the window: the scan is sure to be under way at Cancel.
+    startscanof(20000, true);
     {
         ASSERT_TRUE(button("CancelB")->isEnabled());
         ASSERT_TRUE(window->running());
@@ -335,11 +342,7 @@ TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
 }
 
 TEST_F(WindowRun, ClosingTheWindowDuringARunCancelsItThenCloses) {
-    window->show();
-    window->setlockstep(true);
-    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(20000))));
-    button("RunB")->click();
-    waitforscan();
+    startscanof(20000, true);
     {
         window->close();
         EXPECT_TRUE(window->isVisible());  // not until the run has ended
@@ -356,10 +359,7 @@ TEST_F(WindowRun, ClosingTheWindowDuringARunCancelsItThenCloses) {
 // pace on its thread, Cancel stops it there, and the window is usable at
 // once for the next run.
 TEST_F(WindowRun, CancelStopsTheRunningThreadAndTheWindowRunsAgain) {
-    window->show();
-    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(400000))));
-    button("RunB")->click();
-    waitforscan();
+    startscanof(400000, false);
     button("CancelB")->click();
     waitforrun(*window);
     EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
@@ -381,10 +381,7 @@ TEST_F(WindowRun, CancelStopsTheRunningThreadAndTheWindowRunsAgain) {
 // A window destroyed while its run goes on (the program ends) stops the run
 // first: no crash, the temporary file removed, the output ends on a whole line.
 TEST_F(WindowRun, AWindowDestroyedDuringARunStopsItFirst) {
-    window->show();
-    edit("DBXE")->setText(qs(dir.write("mail.dbx", manyaddresses(400000))));
-    button("RunB")->click();
-    waitforscan();
+    startscanof(400000, false);
     window.reset();
     EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
     const std::string written = output();
