@@ -176,7 +176,9 @@ recipe_key() {
     {
         compiler_id
         for input in "$@"; do
-            printf '== %s\n' "$input"
+            # A path is named from the repository's root: the key must not
+            # depend on where the repository was cloned.
+            printf '== %s\n' "${input#"$repo"/}"
             if [[ $input == @* ]]; then
                 echo "${keys[${input#@}]:?no key for ${input#@}: its step must come first}"
             elif declare -F "$input" >/dev/null; then
