@@ -49,6 +49,9 @@ bool FileBytes::looking(std::int64_t offset, std::size_t n) {
     if (n == 0) return true;
     const auto first = static_cast<std::size_t>(offset >> stretchbits);
     const auto last = static_cast<std::size_t>((offset + static_cast<std::int64_t>(n) - 1) >> stretchbits);
+    // Most looks are at the stretch the last one was in.
+    if (first == last && first == laststretch_ && lookedcount_ > 0) return true;
+    laststretch_ = last;
     if (looked_.empty()) looked_.assign(static_cast<std::size_t>(size_ >> stretchbits) + 1, false);
     for (std::size_t i = first; i <= last && i < looked_.size(); ++i) {
         if (looked_[i]) continue;

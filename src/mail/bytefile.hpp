@@ -73,6 +73,7 @@ private:
     // given back, and how many.
     std::vector<bool> looked_;
     std::size_t lookedcount_ = 0;
+    std::size_t laststretch_ = 0;
 };
 
 // The bytes of a descriptor that can be read only once, in order (a pipe, a

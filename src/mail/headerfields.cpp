@@ -90,6 +90,17 @@ bool equalsfieldname(std::string_view a, std::string_view b) {
 
 HeaderFields::HeaderFields(std::string_view message) : text_(message) {}
 
+void HeaderFields::restart(std::string_view message) {
+    if (value_.capacity() > (256 << 10)) std::string().swap(value_);
+    text_ = message;
+    at_ = 0;
+    name_ = {};
+    raw_ = {};
+    unfolded_ = false;
+    bodystart_ = 0;
+    ended_ = false;
+}
+
 bool HeaderFields::next() {
     const char* const data = text_.data();
     const std::size_t size = text_.size();

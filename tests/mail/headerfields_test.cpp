@@ -44,5 +44,28 @@ TEST(HeaderFields, FindsEveryFieldWhereverItsLineEnds) {
     }
 }
 
+// One reader steps through message after message: started over, it gives
+// the next message's fields only, whatever it was in the middle of before.
+TEST(HeaderFields, StartedOverReadsTheNextMessageAlone) {
+    const std::string first = "From: a@example.com\nTo: b@example.com,\n c@example.com\n\nbody\n";
+    const std::string second = "Cc: d@example.com\r\n\r\nmore\r\n";
+    HeaderFields fields(first);
+    ASSERT_TRUE(fields.next());
+    ASSERT_TRUE(fields.next());
+    EXPECT_EQ(fields.value(), " b@example.com, c@example.com");
+    fields.restart(second);
+    ASSERT_TRUE(fields.next());
+    EXPECT_EQ(fields.name(), "Cc");
+    EXPECT_EQ(fields.value(), " d@example.com");
+    EXPECT_FALSE(fields.next());
+    EXPECT_EQ(fields.bodystart(), second.find("more"));
+    // And once a message is read to its end, the next one is read whole.
+    fields.restart(first);
+    std::vector<std::string> names;
+    while (fields.next()) names.emplace_back(fields.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"From", "To"}));
+    EXPECT_EQ(fields.bodystart(), first.find("body"));
+}
+
 }  // namespace
 }  // namespace pellacot::mail
