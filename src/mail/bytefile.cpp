@@ -3,6 +3,7 @@
 #include "common/readfile.hpp"
 
 #include "platform/files.hpp"
+#include "platform/mapping.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,54 @@ namespace {
 constexpr int stopwait = 100;
 // Bytes a window reads after a jump away from what it holds.
 constexpr std::size_t jumpwindow = 4 << 10;
+// A mapped file's pages are given back once looks went into this many
+// stretches of it since the last time, so that the process holds no more of
+// the file than that at a time. A stretch is as much as the system may map
+// at one look: it keeps large files in its cache in pieces this large.
+constexpr int stretchbits = 21;
+constexpr std::size_t mappedstretches = 4;
 
 }  // namespace
 
-FileBytes::~FileBytes() { platform::closefile(fd_); }
+FileBytes::FileBytes(int fd, std::int64_t size, std::string path)
+    : fd_(fd), size_(size), path_(std::move(path)) {}
+
+FileBytes::~FileBytes() {
+    mapped_.reset();
+    platform::closefile(fd_);
+}
+
+void FileBytes::preferdirect() {
+    if (!mapped_) mapped_ = platform::MappedFile::map(fd_, size_);
+}
+
+const char* FileBytes::direct() const { return mapped_ ? mapped_->data() : nullptr; }
+
+bool FileBytes::looking(std::int64_t offset, std::size_t n) {
+    if (!mapped_) return true;
+    if (mapped_->shrank()) {
+        error_ = "cannot read " + path_ + ": the file was made shorter while it was read";
+        return false;
+    }
+    if (n == 0) return true;
+    const auto first = static_cast<std::size_t>(offset >> stretchbits);
+    const auto last = static_cast<std::size_t>((offset + static_cast<std::int64_t>(n) - 1) >> stretchbits);
+    // Most looks are at the stretch the last one was in.
+    if (first == last && first == laststretch_ && lookedcount_ > 0) return true;
+    laststretch_ = last;
+    if (looked_.empty()) looked_.assign(static_cast<std::size_t>(size_ >> stretchbits) + 1, false);
+    for (std::size_t i = first; i <= last && i < looked_.size(); ++i) {
+        if (looked_[i]) continue;
+        if (lookedcount_ == mappedstretches) {
+            mapped_->release();
+            std::fill(looked_.begin(), looked_.end(), false);
+            lookedcount_ = 0;
+        }
+        looked_[i] = true;
+        ++lookedcount_;
+    }
+    return true;
+}
 
 std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& why) {
     // A pipe or a device might never end and cannot be read at offsets.
@@ -130,7 +175,13 @@ const char* Window::view(std::int64_t offset, std::size_t n) {
         status_ = Status::pastend;
         return nullptr;
     }
-    if (const char* all = file_.direct()) return all + offset;
+    if (const char* all = file_.direct()) {
+        if (!file_.looking(offset, n)) {
+            status_ = Status::failed;
+            return nullptr;
+        }
+        return all + offset;
+    }
     if (offset >= start_ &&
         offset + static_cast<std::int64_t>(n) <= start_ + static_cast<std::int64_t>(length_))
         return buffer_.data() + (offset - start_);

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pellacot::platform {
+class MappedFile;
+}
+
 namespace pellacot::mail {
 
 class ByteFile {
@@ -25,6 +29,12 @@ public:
     virtual std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) = 0;
     // All the bytes when they are in memory already, else nullptr.
     virtual const char* direct() const { return nullptr; }
+    // A reader that jumps about the file asks to look at its bytes in place
+    // (direct()), where the file can give them so; else nothing changes.
+    virtual void preferdirect() {}
+    // Before each look at n bytes at offset of direct(): false when the
+    // bytes can no longer be trusted (error() says why).
+    virtual bool looking(std::int64_t, std::size_t) { return true; }
     const std::string& error() const { return error_; }
     bool stopped() const { return stopped_; }
 
@@ -48,12 +58,22 @@ public:
 
     std::int64_t size() const override { return size_; }
     std::int64_t readat(std::int64_t offset, char* buffer, std::size_t n) override;
+    // Maps the file into memory where the system allows.
+    void preferdirect() override;
+    const char* direct() const override;
+    bool looking(std::int64_t offset, std::size_t n) override;
 
 private:
-    FileBytes(int fd, std::int64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
+    FileBytes(int fd, std::int64_t size, std::string path);
     int fd_;
     std::int64_t size_;
     std::string path_;
+    std::unique_ptr<platform::MappedFile> mapped_;
+    // The stretches of the file looked at since the mapped pages were last
+    // given back, and how many.
+    std::vector<bool> looked_;
+    std::size_t lookedcount_ = 0;
+    std::size_t laststretch_ = 0;
 };
 
 // The bytes of a descriptor that can be read only once, in order (a pipe, a

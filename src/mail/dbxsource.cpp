@@ -122,6 +122,10 @@ DbxSource::DbxSource(std::unique_ptr<ByteFile> file, const SourceOptions& option
       meta_(*file_, 1 << 16),
       claimed_(static_cast<std::uint64_t>(std::max<std::int64_t>(size_, 0)) / 4 + 1) {
     total_ = size_;
+    // The chains are followed block by block, most of whose bytes are not
+    // wanted once a message's header is read: looked at in place, they are
+    // not copied at all.
+    file_->preferdirect();
 }
 
 Pulled DbxSource::failure() {
@@ -525,6 +529,9 @@ Pulled DbxSource::next() {
                 nextcandidate_ = 0;
                 phase_ = cycles ? Phase::done : Phase::cycles;
                 if (phase_ == Phase::done) {
+                    // The bytes of the last message looked at in place
+                    // were good only if the file was still whole after.
+                    if (!file_->looking(size_, 0)) return failure();
                     candidates_ = SparseBits();
                     pointedto_ = SparseBits();
                     delivered_ = {};

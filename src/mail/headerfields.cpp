@@ -57,6 +57,26 @@ std::size_t findheaderend(std::string_view text, std::size_t& resume) {
     return std::string_view::npos;
 }
 
+namespace {
+
+// Where the next LF is at or after from, or size. Header lines are short:
+// sixteen bytes a step here cost less than a call of memchr for each line.
+std::size_t nextlf(const char* data, std::size_t from, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (from + 16 <= size) {
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), lf)));
+        if (hits != 0) return from + static_cast<std::size_t>(__builtin_ctz(hits));
+        from += 16;
+    }
+#endif
+    const void* hit = std::memchr(data + from, '\n', size - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
+}
+
+}  // namespace
+
 bool equalsfieldname(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -70,6 +90,17 @@ bool equalsfieldname(std::string_view a, std::string_view b) {
 
 HeaderFields::HeaderFields(std::string_view message) : text_(message) {}
 
+void HeaderFields::restart(std::string_view message) {
+    if (value_.capacity() > (256 << 10)) std::string().swap(value_);
+    text_ = message;
+    at_ = 0;
+    name_ = {};
+    raw_ = {};
+    unfolded_ = false;
+    bodystart_ = 0;
+    ended_ = false;
+}
+
 bool HeaderFields::next() {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
@@ -81,8 +112,7 @@ bool HeaderFields::next() {
         }
         const std::size_t start = at_;
         // The end of this line and of the lines that continue it.
-        const void* hit = std::memchr(data + start, '\n', size - start);
-        std::size_t lineend = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
+        const std::size_t lineend = nextlf(data, start, size);
         std::size_t content = lineend;
         if (content > start && data[content - 1] == '\r') --content;
         if (content == start) {  // the blank line
@@ -93,8 +123,7 @@ bool HeaderFields::next() {
         std::size_t fieldend = lineend;
         while (fieldend < size && fieldend + 1 < size &&
                (data[fieldend + 1] == ' ' || data[fieldend + 1] == '\t')) {
-            const void* more = std::memchr(data + fieldend + 1, '\n', size - fieldend - 1);
-            fieldend = more ? static_cast<std::size_t>(static_cast<const char*>(more) - data) : size;
+            fieldend = nextlf(data, fieldend + 1, size);
         }
         at_ = fieldend < size ? fieldend + 1 : size;
 

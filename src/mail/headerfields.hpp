@@ -19,7 +19,13 @@ std::size_t findheaderend(std::string_view text, std::size_t& resume);
 // "From " line, garbage) is skipped; the header ends at the first blank line.
 class HeaderFields {
 public:
-    explicit HeaderFields(std::string_view message);
+    explicit HeaderFields(std::string_view message = {});
+    // Starts over on another message, keeping the buffer values are
+    // unfolded in: a reader of many messages allocates it once (unless a
+    // huge value made it large).
+    void restart(std::string_view message);
+    // Bytes held by that buffer.
+    std::size_t memoryused() const { return value_.capacity(); }
     // The next field; false at the end of the header.
     bool next();
     // Its name as written, without the colon and blanks before it.

@@ -256,6 +256,7 @@ struct MessageReader::Impl {
     std::unique_ptr<MessageTexts> texts;
     std::vector<std::string> bodyfound;
     std::unordered_set<std::string> bodyseen;
+    HeaderFields fields;
 
     explicit Impl(ReaderOptions o) : options(o), parser(newparseroptions()) {
         if (options.bodies) texts = std::make_unique<MessageTexts>();
@@ -487,7 +488,8 @@ struct MessageReader::Impl {
             normalized.capacity() + withoutnul.capacity() + piece.capacity() + contentfields.capacity() +
             heapbytes(parsed) + cachebytes + cache.capacity() * sizeof(CacheSlot) +
             bodyfound.capacity() * sizeof(std::string) + bodyseen.bucket_count() * sizeof(void*) +
-            pieces.pieces.capacity() * sizeof(std::string_view) + plain.capacity() * sizeof(PlainAddress);
+            pieces.pieces.capacity() * sizeof(std::string_view) + plain.capacity() * sizeof(PlainAddress) +
+            fields.memoryused();
         if (texts) bytes += texts->memoryused();
         return bytes;
     }
@@ -515,7 +517,8 @@ void MessageReader::read(std::string_view message, MessageAddresses& out) {
         message = m.normalized;
         m.message = message;
     }
-    HeaderFields fields(message);
+    HeaderFields& fields = m.fields;
+    fields.restart(message);
     bool dated = false;
     while (fields.next()) {
         const std::string_view name = fields.name();

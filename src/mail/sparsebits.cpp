@@ -22,11 +22,13 @@ void SparseBits::Page::tobits() {
 }
 
 bool SparseBits::Page::test(std::uint32_t i) const {
+    if (full()) return true;
     if (bits) return ((bits[i / 64] >> (i % 64)) & 1) != 0;
     return std::binary_search(list.begin(), list.end(), static_cast<std::uint16_t>(i));
 }
 
 bool SparseBits::Page::any(std::uint32_t from, std::uint32_t to) const {
+    if (full()) return from < to;
     if (!bits) {
         const auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
         return it != list.end() && *it < to;
@@ -41,10 +43,18 @@ bool SparseBits::Page::any(std::uint32_t from, std::uint32_t to) const {
 }
 
 void SparseBits::Page::setrange(std::uint32_t from, std::uint32_t to) {
+    if (full()) return;
+    if (from == 0 && to == pagesize) {
+        bits.reset();
+        std::vector<std::uint16_t>().swap(list);
+        count = pagesize;
+        return;
+    }
     if (!bits && list.size() + (to - from) > mostlisted) tobits();
     if (!bits) {
         if (list.empty() || list.back() < from) {  // the common case: in order
             for (std::uint32_t i = from; i < to; ++i) list.push_back(static_cast<std::uint16_t>(i));
+            count = static_cast<std::uint32_t>(list.size());
             return;
         }
         // [from, to) in place of the numbers of the list within it.
@@ -53,23 +63,28 @@ void SparseBits::Page::setrange(std::uint32_t from, std::uint32_t to) {
             std::lower_bound(first, list.end(), to, [](std::uint16_t v, std::uint32_t t) { return v < t; });
         const auto at = static_cast<std::size_t>(first - list.begin());
         const auto replaced = static_cast<std::size_t>(last - first);
-        const std::size_t count = to - from;
-        if (count > replaced)
-            list.insert(last, count - replaced, 0);
+        const std::size_t n = to - from;
+        if (n > replaced)
+            list.insert(last, n - replaced, 0);
         else
-            list.erase(first + static_cast<std::ptrdiff_t>(count), last);
-        for (std::size_t k = 0; k < count; ++k) list[at + k] = static_cast<std::uint16_t>(from + k);
+            list.erase(first + static_cast<std::ptrdiff_t>(n), last);
+        for (std::size_t k = 0; k < n; ++k) list[at + k] = static_cast<std::uint16_t>(from + k);
+        count = static_cast<std::uint32_t>(list.size());
         return;
     }
     while (from < to) {
         const std::uint32_t wordend = std::min(to, (from | 63) + 1);
         const unsigned a = from % 64;
-        bits[from / 64] |= maskof(a, a + (wordend - from));
+        const std::uint64_t mask = maskof(a, a + (wordend - from));
+        count += static_cast<std::uint32_t>(std::popcount(mask & ~bits[from / 64]));
+        bits[from / 64] |= mask;
         from = wordend;
     }
+    if (full()) bits.reset();
 }
 
 std::uint32_t SparseBits::Page::nextset(std::uint32_t from) const {
+    if (full()) return from;
     if (!bits) {
         const auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
         return it == list.end() ? pagesize : *it;
@@ -83,6 +98,7 @@ std::uint32_t SparseBits::Page::nextset(std::uint32_t from) const {
 }
 
 std::uint32_t SparseBits::Page::nextclear(std::uint32_t from) const {
+    if (full()) return pagesize;
     if (!bits) {
         auto it = std::lower_bound(list.begin(), list.end(), static_cast<std::uint16_t>(from));
         while (it != list.end() && *it == from) {

@@ -4,6 +4,8 @@
 // sorted list while they are few (up to 512) and as bits once they are many,
 // so a page costs at most 4 KiB (one bit per number) and a sparse one far
 // less: the set stays a small fraction of the range however it is filled.
+// A page that holds all its numbers lets go of its bits: a file read whole
+// (every block of a well-made .dbx) costs next to nothing.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +42,8 @@ private:
     struct Page {
         std::vector<std::uint16_t> list;        // sorted, while bits is null
         std::unique_ptr<std::uint64_t[]> bits;  // once the list grew too long
+        std::uint32_t count = 0;                // numbers in the page
+        bool full() const { return count == pagesize; }
         void tobits();
         bool test(std::uint32_t i) const;
         bool any(std::uint32_t from, std::uint32_t to) const;

@@ -1,5 +1,6 @@
 #include "mail/dbxsource.hpp"
 
+#include "common/textfile.hpp"
 #include "mail/source.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
@@ -518,6 +519,53 @@ TEST(DbxSource, FolderListAndStrangerFilesAreRefusedWithAReason) {
     EXPECT_NE(opened.error.find("Folders.dbx"), std::string::npos);
     EXPECT_NE(opened.error.find("folder list"), std::string::npos);
     EXPECT_NE(opened.error.find("no messages"), std::string::npos);
+}
+
+// From a file, a .dbx is looked at in place rather than read: the same
+// messages come, deleted ones recovered alike, in a file large enough that
+// the reading gives back what it looked at several times on its way.
+TEST(DbxSource, ReadFromItsFileGivesWhatItsBytesGive) {
+    std::vector<DbxMessage> messages;
+    for (int i = 0; i < 6000; ++i)
+        messages.push_back({messagetext(i, 800 + std::size_t(i) * 37 % 3000), i % 7 == 3});
+    const std::string bytes = makedbx(messages).bytes;
+    ASSERT_GT(bytes.size(), 12u << 20);
+    testing::TempFolder dir;
+    const std::string path = dir.path() + "/big.dbx";
+    ASSERT_TRUE(writewholefile(path, bytes));
+    for (const bool headersonly : {false, true}) {
+        SourceOptions options;
+        options.headersonly = headersonly;
+        OpenedSource opened = opensource(path, options);
+        ASSERT_TRUE(opened.ok()) << opened.error;
+        const Read fromfile = readall(*opened.source);
+        const Read frommemory = readbytes(bytes, headersonly);
+        EXPECT_TRUE(fromfile.failures.empty());
+        EXPECT_EQ(fromfile.texts.size(), messages.size());
+        EXPECT_TRUE(fromfile.texts == frommemory.texts) << "headers only: " << headersonly;
+        EXPECT_EQ(fromfile.recovered, frommemory.recovered);
+        EXPECT_EQ(std::count(fromfile.recovered.begin(), fromfile.recovered.end(), true), 857);
+    }
+}
+
+// Another program cuts the file short while it is read: the reading ends
+// with a failure that says so, instead of the process dying on the bytes
+// that are gone.
+TEST(DbxSource, FileMadeShorterWhileReadIsAFailure) {
+    std::vector<DbxMessage> messages;
+    for (int i = 0; i < 3000; ++i) messages.push_back({messagetext(i, 3000)});
+    const std::string bytes = makedbx(messages).bytes;
+    testing::TempFolder dir;
+    const std::string path = dir.path() + "/shrinking.dbx";
+    ASSERT_TRUE(writewholefile(path, bytes));
+    OpenedSource opened = opensource(path, SourceOptions{});
+    ASSERT_TRUE(opened.ok()) << opened.error;
+    ASSERT_EQ(opened.source->next().kind, Pulled::Kind::message);
+    ASSERT_TRUE(writewholefile(path, bytes.substr(0, bytes.size() / 3)));
+    const Read r = readall(*opened.source);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0], "cannot read " + path + ": the file was made shorter while it was read");
+    EXPECT_LT(r.texts.size(), messages.size() / 3);
 }
 
 // A file made by the format's reference tool (make_dbx.py, with a third of the

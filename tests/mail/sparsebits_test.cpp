@@ -17,10 +17,8 @@ TEST(SparseBits, AgreesWithAPlainBitVector) {
         std::uint32_t longest;  // of a range set at once
         int ranges;
     } const cases[] = {
-        {"Sparse", 1, 300},
-        {"ShortRanges", 8, 3000},
-        {"LongRanges", 40000, 40},
-        {"Mixed", 700, 2000},
+        {"Sparse", 1, 300},   {"ShortRanges", 8, 3000}, {"LongRanges", 40000, 40},
+        {"Mixed", 700, 2000}, {"Filled", 3000, 2000},
     };
     const std::uint64_t size = 5 * 32768 + 123;
     for (const Case& c : cases) {
@@ -67,6 +65,21 @@ TEST(SparseBits, AFewNumbersInAHugeRangeCostLittle) {
     EXPECT_FALSE(bits.test(999 * 1000003 + 1));
     EXPECT_EQ(bits.nextset(5), 1000003u);
     EXPECT_LT(bits.bytes(), 400u << 10);  // the page table (256 KiB) and 1000 short lists
+}
+
+// A range read whole, block after block as the .dbx reader claims a file,
+// holds no bits: every page has all its numbers.
+TEST(SparseBits, ARangeFilledWholeCostsNoBits) {
+    const std::uint64_t size = std::uint64_t(1) << 24;
+    SparseBits bits(size);
+    // Blocks of 0x210 bytes, in words, after a header of another length.
+    bits.setrange(0, 2351);
+    for (std::uint64_t at = 2351; at < size; at += 132) bits.setrange(at, at + 132);
+    EXPECT_TRUE(bits.test(size - 1));
+    EXPECT_TRUE(bits.any(12345, 12346));
+    EXPECT_EQ(bits.nextset(77777), 77777u);
+    EXPECT_EQ(bits.nextclear(0), size);
+    EXPECT_LT(bits.bytes(), 64u << 10);  // not the 2 MiB of its bits
 }
 
 }  // namespace
