@@ -288,30 +288,29 @@ build_libiconv() {
     echo "win_iconv of glib2.0 $(source_version "$src")" >"$stamps/libiconv"
 }
 
-build_libffi() {
-    local src b
-    src=$(fetch_source libffi)
-    b=$(fresh_build libffi)
+# build_static PACKAGE 'MAKE TARGETS' 'INSTALL TARGETS' CONFIGURE_ARGS...: an
+# autotools library of Debian's source as a static library only, to be linked
+# into the DLLs that use it. Empty targets mean make's defaults.
+build_static() {
+    local pkg=$1 targets=$2 installs=$3 src b
+    shift 3
+    src=$(fetch_source "$pkg")
+    b=$(fresh_build "$pkg")
+    # shellcheck disable=SC2086 # the target lists are words
     (cd "$b" &&
-        configure_autotools "$src" "$b/build.log" --disable-shared --enable-static \
-            --disable-docs --disable-multi-os-directory &&
-        logged "$b/build.log" make -j"$jobs" &&
-        logged "$b/build.log" make install)
-    echo "libffi $(source_version "$src")" >"$stamps/libffi"
+        configure_autotools "$src" "$b/build.log" --disable-shared --enable-static "$@" &&
+        logged "$b/build.log" make -j"$jobs" $targets &&
+        logged "$b/build.log" make ${installs:-install})
+    echo "$pkg $(source_version "$src")" >"$stamps/$pkg"
 }
-
+build_libffi() { build_static libffi "" "" --disable-docs --disable-multi-os-directory; }
+# Only the 8-bit library, its headers and its pkg-config file: the rest of
+# PCRE2 (pcre2grep, pcre2test, the manual) is not needed.
 build_pcre2() {
-    local src b
-    src=$(fetch_source pcre2)
-    b=$(fresh_build pcre2)
-    (cd "$b" &&
-        configure_autotools "$src" "$b/build.log" --disable-shared --enable-static \
-            --enable-pcre2-8 --disable-pcre2-16 --disable-pcre2-32 --enable-unicode \
-            --disable-pcre2grep-libz --disable-pcre2grep-libbz2 --disable-pcre2test-libreadline &&
-        logged "$b/build.log" make -j"$jobs" libpcre2-8.la &&
-        logged "$b/build.log" make install-libLTLIBRARIES install-includeHEADERS \
-            install-nodist_includeHEADERS install-pkgconfigDATA)
-    echo "pcre2 $(source_version "$src")" >"$stamps/pcre2"
+    build_static pcre2 libpcre2-8.la \
+        "install-libLTLIBRARIES install-includeHEADERS install-nodist_includeHEADERS install-pkgconfigDATA" \
+        --enable-pcre2-8 --disable-pcre2-16 --disable-pcre2-32 --enable-unicode \
+        --disable-pcre2grep-libz --disable-pcre2grep-libbz2 --disable-pcre2test-libreadline
 }
 
 build_zlib() {
@@ -517,8 +516,8 @@ total_start=$SECONDS
 log "prefix $prefix, work folder $work, $jobs jobs"
 step libintl build_libintl "$here/libintl"
 step libiconv build_libiconv "$here/libiconv"
-step libffi build_libffi configure_autotools
-step pcre2 build_pcre2 configure_autotools
+step libffi build_libffi build_static configure_autotools
+step pcre2 build_pcre2 build_static configure_autotools
 step zlib build_zlib
 step glib build_glib write_meson_cross @libintl @libiconv @libffi @pcre2 @zlib
 step gmime build_gmime configure_autotools @glib @libiconv
