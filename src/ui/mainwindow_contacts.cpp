@@ -92,7 +92,7 @@ void TmainF::OwnerMIClick() {
 
 void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
     lastcontacts_ = std::move(contacts);
-    ExportMI->setEnabled(!results_->foundaddresses().empty());
+    ExportMI->setEnabled(results_->foundcount() > 0);
 }
 
 // The found list as contacts, in the order it shows: what the run knew of

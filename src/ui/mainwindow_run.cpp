@@ -113,6 +113,27 @@ void TmainF::found(const std::string& address, const std::string& name) {
 
 void TmainF::excluded(const std::string& entry) { results_->excluded(entry); }
 
+void TmainF::foundmany(std::vector<FoundEntry>& entries) {
+    std::vector<ListEntry> rows;
+    rows.reserve(entries.size());
+    for (FoundEntry& e : entries) {
+        if (e.name.empty())
+            rows.push_back({std::move(e.address), {}});
+        else
+            rows.push_back({foundentry(e.address, e.name), std::move(e.address)});
+    }
+    entries.clear();
+    results_->foundmany(std::move(rows));
+}
+
+void TmainF::excludedmany(std::vector<std::string>& entries) {
+    std::vector<ListEntry> rows;
+    rows.reserve(entries.size());
+    for (std::string& e : entries) rows.push_back({std::move(e), {}});
+    entries.clear();
+    results_->excludedmany(std::move(rows));
+}
+
 std::string TmainF::currentoutputpath() { return ss(outputE->text()); }
 
 }  // namespace pellacot
