@@ -72,12 +72,6 @@ void EntryListModel::reset(std::vector<ListEntry> entries) {
     endResetModel();
 }
 
-void EntryListModel::change(int row, ListEntry entry) {
-    rows_[static_cast<std::size_t>(row)] = std::move(entry);
-    const QModelIndex at = index(row, 0);
-    emit dataChanged(at, at, {Qt::DisplayRole});
-}
-
 EntryListView::EntryListView(EntryListModel* model, QWidget* parent) : QTableView(parent), model_(model) {
     setModel(model);
     horizontalHeader()->hide();

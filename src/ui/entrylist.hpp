@@ -46,8 +46,14 @@ public:
     void clear();
     // The list becomes these entries (a sort).
     void reset(std::vector<ListEntry> entries);
-    // Changes the text a row shows and the address it stands for.
-    void change(int row, ListEntry entry);
+    // Changes the rows (the text shown, the address) in place: the view
+    // hears of one change, not of one per row.
+    template <typename Change>
+    void changeall(Change&& change) {
+        if (rows_.empty()) return;
+        for (ListEntry& entry : rows_) change(entry);
+        emit dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DisplayRole});
+    }
 
     const std::vector<ListEntry>& entries() const { return rows_; }
     const ListEntry& entry(int row) const { return rows_[static_cast<std::size_t>(row)]; }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace pellacot {
@@ -99,10 +100,13 @@ void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
 // each address, and an address added later (Add anyway) on its own.
 std::vector<Contact> TmainF::foundcontacts() const {
     if (results_->showingcontacts()) return results_->showncontacts();
-    std::unordered_map<std::string, const Contact*> known;
+    std::unordered_map<std::string_view, const Contact*> known;
+    known.reserve(lastcontacts_.size());
     for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
     std::vector<Contact> contacts;
-    for (const std::string& address : results_->foundaddresses()) {
+    contacts.reserve(static_cast<std::size_t>(results_->foundcount()));
+    for (const ListEntry& entry : results_->foundentries()) {
+        const std::string& address = entry.addressof();
         const auto at = known.find(address);
         if (at == known.end()) {
             contacts.push_back(Contact{address, {}, 1, {}, {}});

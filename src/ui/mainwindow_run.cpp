@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <string_view>
 #include <unordered_map>
 
 namespace pellacot {
@@ -58,11 +59,13 @@ void TmainF::showrunresult(RunResult result) {
     // since chosen the name the messages give it most (its own first), and
     // that is what File > Export found as... writes: the list shows it too.
     if (runcontacts_) {
-        std::unordered_map<std::string, std::string> shown;
-        shown.reserve(result.contacts.size());
-        for (const Contact& contact : result.contacts)
-            shown.emplace(contact.address, foundentry(contact.address, contact.name));
-        results_->renamefound(shown);
+        std::unordered_map<std::string_view, const std::string*> names;
+        names.reserve(result.contacts.size());
+        for (const Contact& contact : result.contacts) names.emplace(contact.address, &contact.name);
+        results_->renamefound([&](const std::string& address) {
+            const auto at = names.find(address);
+            return at == names.end() ? std::string() : foundentry(address, *at->second);
+        });
     }
     keepfoundcontacts(std::move(result.contacts));
     if (runcontacts_ && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());

@@ -272,15 +272,15 @@ void ResultLists::flush() {
     showprogress();
 }
 
-void ResultLists::renamefound(const std::unordered_map<std::string, std::string>& shown) {
+void ResultLists::renamefound(const std::function<std::string(const std::string& address)>& shownof) {
     flush();
-    for (int row = 0; row < found_->count(); ++row) {
-        const ListEntry& entry = found_->entry(row);
-        const auto at = shown.find(entry.addressof());
-        if (at == shown.end() || at->second == entry.shown) continue;
-        const std::string address = entry.addressof();
-        found_->change(row, {at->second, at->second == address ? std::string() : address});
-    }
+    found_->changeall([&](ListEntry& entry) {
+        std::string shown = shownof(entry.addressof());
+        if (shown.empty() || shown == entry.shown) return;
+        std::string address = entry.addressof();
+        if (shown == address) address.clear();
+        entry = {std::move(shown), std::move(address)};
+    });
 }
 
 void ResultLists::found(const std::string& address, const std::string& shown) {
@@ -333,6 +333,8 @@ std::vector<std::string> ResultLists::foundaddresses() const {
 }
 
 int ResultLists::foundcount() const { return found_->count(); }
+
+const std::vector<ListEntry>& ResultLists::foundentries() const { return found_->entries(); }
 
 void ResultLists::addanywayBClick() {
     const auto separator = separatororquit(separatorcode_(), desktop_);

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,8 +48,9 @@ public:
     void excludedmany(std::vector<ListEntry>&& entries);
     // Puts the waiting entries into the lists and the bar at its position.
     void flush();
-    // Shows each found entry whose address is a key as the text it maps to.
-    void renamefound(const std::unordered_map<std::string, std::string>& shown);
+    // Shows each found entry as the text shownof gives for its address (an
+    // empty text: as it is).
+    void renamefound(const std::function<std::string(const std::string& address)>& shownof);
 
     // After a run that read messages, the found side shows these records as
     // a table (sortable, narrowed by a filter box) in place of the list; a
@@ -66,6 +66,8 @@ public:
     // The addresses of the found list, in the order shown.
     std::vector<std::string> foundaddresses() const;
     int foundcount() const;
+    // The found list's entries (those a flush has shown), in the order shown.
+    const std::vector<ListEntry>& foundentries() const;
 
 signals:
     void runclicked();
