@@ -38,11 +38,8 @@ void EntryListModel::publish() {
     if (waiting_.empty()) return;
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(waiting_.size()) - 1);
-    if (rows_.empty())
-        rows_.swap(waiting_);
-    else
-        rows_.insert(rows_.end(), std::make_move_iterator(waiting_.begin()),
-                     std::make_move_iterator(waiting_.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(waiting_.begin()),
+                 std::make_move_iterator(waiting_.end()));
     waiting_.clear();
     endInsertRows();
 }
@@ -68,7 +65,7 @@ void EntryListModel::clear() {
 
 void EntryListModel::reset(std::vector<ListEntry> entries) {
     beginResetModel();
-    rows_ = std::move(entries);
+    rows_.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     endResetModel();
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QTableView>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,14 @@ public:
         emit dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DisplayRole});
     }
 
-    const std::vector<ListEntry>& entries() const { return rows_; }
+    const std::deque<ListEntry>& entries() const { return rows_; }
     const ListEntry& entry(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int count() const { return static_cast<int>(rows_.size()); }
     bool waiting() const { return !waiting_.empty(); }
 
 private:
-    std::vector<ListEntry> rows_;
+    // A deque: a list of half a million rows grows without moving them.
+    std::deque<ListEntry> rows_;
     std::vector<ListEntry> waiting_;
 };
 

@@ -149,6 +149,9 @@ private:
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
+    std::vector<Contact> inlistorder(std::vector<Contact>& records) const;
+    // Whether the found list holds exactly these records' addresses, in their order.
+    bool listedinorder(const std::vector<Contact>& records) const;
     void savemore();
 
     // Mailbox choice, Help menu and exits.

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace pellacot {
@@ -59,16 +59,29 @@ void TmainF::showrunresult(RunResult result) {
     // since chosen the name the messages give it most (its own first), and
     // that is what File > Export found as... writes: the list shows it too.
     if (runcontacts_) {
+        results_->flush();
+        // Mostly the list holds the run's records in their order: then no
+        // map is needed to find each one's name.
+        const bool inorder = listedinorder(result.contacts);
         std::unordered_map<std::string_view, const std::string*> names;
-        names.reserve(result.contacts.size());
-        for (const Contact& contact : result.contacts) names.emplace(contact.address, &contact.name);
-        results_->renamefound([&](const std::string& address) {
+        if (!inorder) {
+            names.reserve(result.contacts.size());
+            for (const Contact& contact : result.contacts) names.emplace(contact.address, &contact.name);
+        }
+        results_->renamefound([&](std::size_t row, const std::string& address) {
+            if (inorder) return foundentry(address, result.contacts[row].name);
             const auto at = names.find(address);
             return at == names.end() ? std::string() : foundentry(address, *at->second);
         });
     }
-    keepfoundcontacts(std::move(result.contacts));
-    if (runcontacts_ && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
+    if (runcontacts_ && result.outcome == RunOutcome::complete) {
+        // The table takes the run's records; while it shows, the export
+        // takes them from there, so the window keeps no copy of its own.
+        results_->showcontacts(inlistorder(result.contacts));
+        keepfoundcontacts({});
+    } else {
+        keepfoundcontacts(std::move(result.contacts));
+    }
     // What reading the messages decided beyond the list (whose archive it
     // was, whom people mode and the filter left out), after the run's own
     // status.

@@ -272,10 +272,12 @@ void ResultLists::flush() {
     showprogress();
 }
 
-void ResultLists::renamefound(const std::function<std::string(const std::string& address)>& shownof) {
+void ResultLists::renamefound(
+    const std::function<std::string(std::size_t row, const std::string& address)>& shownof) {
     flush();
+    std::size_t row = 0;
     found_->changeall([&](ListEntry& entry) {
-        std::string shown = shownof(entry.addressof());
+        std::string shown = shownof(row++, entry.addressof());
         if (shown.empty() || shown == entry.shown) return;
         std::string address = entry.addressof();
         if (shown == address) address.clear();
@@ -334,7 +336,7 @@ std::vector<std::string> ResultLists::foundaddresses() const {
 
 int ResultLists::foundcount() const { return found_->count(); }
 
-const std::vector<ListEntry>& ResultLists::foundentries() const { return found_->entries(); }
+const std::deque<ListEntry>& ResultLists::foundentries() const { return found_->entries(); }
 
 void ResultLists::addanywayBClick() {
     const auto separator = separatororquit(separatorcode_(), desktop_);

@@ -48,9 +48,9 @@ public:
     void excludedmany(std::vector<ListEntry>&& entries);
     // Puts the waiting entries into the lists and the bar at its position.
     void flush();
-    // Shows each found entry as the text shownof gives for its address (an
-    // empty text: as it is).
-    void renamefound(const std::function<std::string(const std::string& address)>& shownof);
+    // Shows each found entry as the text shownof gives for its row and
+    // address (an empty text: as it is).
+    void renamefound(const std::function<std::string(std::size_t row, const std::string& address)>& shownof);
 
     // After a run that read messages, the found side shows these records as
     // a table (sortable, narrowed by a filter box) in place of the list; a
@@ -67,7 +67,7 @@ public:
     std::vector<std::string> foundaddresses() const;
     int foundcount() const;
     // The found list's entries (those a flush has shown), in the order shown.
-    const std::vector<ListEntry>& foundentries() const;
+    const std::deque<ListEntry>& foundentries() const;
 
 signals:
     void runclicked();

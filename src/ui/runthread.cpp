@@ -1,6 +1,7 @@
 #include "ui/runthread.hpp"
 
 #include "common/desktop.hpp"
+#include "platform/process.hpp"
 
 #include <utility>
 
@@ -274,6 +275,10 @@ bool RunThread::start(RunRequest request) {
     bridge_.reopen();
     result_ = RunResult{};
     worker_ = std::thread([this, request = std::move(request)] {
+        // The run and the scanning threads it starts yield to the window's
+        // thread, which must stay quick to answer the user; if the system
+        // refuses, the run is only less polite.
+        (void)platform::lowerthreadpriority();
         {
             ThreadedHost host(window_, bridge_, stopping_);
             result_ = runinwindow(request, host);
