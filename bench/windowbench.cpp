@@ -32,8 +32,7 @@
 //   pellacot_windowbench --mailbox FILE    FILE as it is (no 256 MiB comparison)
 // Options: --size MIB (1024), --small MIB (256), --rounds N (3), --workdir DIR
 //          (a fresh folder under /tmp, removed at the end), --no-memory (skip the
-//          child processes), --uniform-lists (a diagnosis: the window's result
-//          lists set to uniform item sizes, which the window does not do itself),
+//          child processes),
 //          --only core|window (one kind alone, for a profiler), --contacts (read
 //          the messages), --cli PATH (pellacot-cli; default: the build's
 //          src/cli/pellacot-cli beside this benchmark's folder). Every kind
@@ -44,6 +43,7 @@
 #include "settings/settings.hpp"
 #include "support/quiethost.hpp"
 #include "support/scripteddesktop.hpp"
+#include "ui/entrylist.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
 #include "ui/windowrun.hpp"
@@ -58,7 +58,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -294,15 +293,9 @@ public:
         int foundafter;
     };
 
-    // uniformlists: let the result lists assume items of one height (a
-    // diagnosis: shows what that setting would do to the event gaps).
-    WindowRun(const std::string& mailbox, const std::string& folder, bool uniformlists = false)
+    WindowRun(const std::string& mailbox, const std::string& folder)
         : folder_(folder), window_(std::make_unique<TmainF>(folder, folder, desktop_)) {
         window_->createdialogs();
-        if (uniformlists) {
-            list("foundLB")->setUniformItemSizes(true);
-            list("excludedLB")->setUniformItemSizes(true);
-        }
         window_->show();
         QApplication::processEvents();
         if (contactsmode) child<QAction>("ContactsMI")->trigger();
@@ -340,7 +333,7 @@ public:
         }
         return found;
     }
-    QListWidget* list(const char* name) const { return child<QListWidget>(name); }
+    EntryListView* list(const char* name) const { return child<EntryListView>(name); }
 
     Outcome run() {
         // Clear all brings Run back after a finished run and empties the lists.
@@ -358,9 +351,12 @@ public:
         const double c = processcpuseconds();
         ticks_.push_back({w, threadcpuseconds(), 0});
         child<QPushButton>("RunB")->click();
-        // The run works on its own thread: the window handles its events until it has ended.
+        // The run works on its own thread: the window handles its events until
+        // it has ended, sleeping between them as its event loop does. (With a
+        // time limit, processEvents does not wait for events: it would spin,
+        // and the window's thread would take a core from the scan.)
         while (window_->runactive())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const double end = nowseconds();
         ticks_.push_back({end, threadcpuseconds(), list("foundLB")->count()});
         o.cpu = processcpuseconds() - c;
@@ -420,7 +416,7 @@ int memorychild(const std::string& kind, const std::string& mailbox, const std::
         CoreRun core(mailbox, fresh(folder, "memory-core"));
         o = core.run();
     } else {
-        WindowRun window(mailbox, fresh(folder, "memory-window"), kind == "window-uniform");
+        WindowRun window(mailbox, fresh(folder, "memory-window"));
         o = window.run();
         excluded = window.excludedcount();
     }
@@ -462,7 +458,6 @@ int main(int argc, char** argv) {
     std::uint64_t mib = 1024, smallmib = 256;
     int rounds = 3;
     bool memory = true;
-    bool uniformlists = false;
     std::string only;
     std::string cli =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "src/cli/pellacot-cli")
@@ -482,8 +477,6 @@ int main(int argc, char** argv) {
             workdir = argv[++i];
         else if (arg == "--no-memory")
             memory = false;
-        else if (arg == "--uniform-lists")
-            uniformlists = true;
         else if (arg == "--only" && hasvalue)
             only = argv[++i];
         else if (arg == "--contacts")
@@ -493,7 +486,7 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(stderr,
                          "usage: %s [--mailbox FILE] [--size MIB] [--small MIB] [--rounds N] [--workdir DIR] "
-                         "[--no-memory] [--uniform-lists] [--only core|window] [--contacts] [--cli PATH]\n",
+                         "[--no-memory] [--only core|window] [--contacts] [--cli PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -539,7 +532,7 @@ int main(int argc, char** argv) {
 
     warm(mailbox);
     CoreRun core(mailbox, fresh(workdir, "core"));
-    WindowRun window(mailbox, fresh(workdir, "window"), uniformlists);
+    WindowRun window(mailbox, fresh(workdir, "window"));
     CliRun clirun(cli, mailbox, fresh(workdir, "cli"));
 
     Timing bestcore, bestwindow, bestcli;
@@ -593,10 +586,9 @@ int main(int argc, char** argv) {
         cpugaps.push_back(g.cpu);
     }
     const double mb = static_cast<double>(size) / 1e6;
-    std::printf(
-        "\nfile       %s (%.1f MB), %s, %u scanning threads, median of %d rounds each, alternating%s\n",
-        mailbox.c_str(), mb, contactsmode ? "contacts (reading the messages)" : "byte scan", scanthreads,
-        rounds, uniformlists ? "; result lists with uniform item sizes" : "");
+    std::printf("\nfile       %s (%.1f MB), %s, %u scanning threads, median of %d rounds each, alternating\n",
+                mailbox.c_str(), mb, contactsmode ? "contacts (reading the messages)" : "byte scan",
+                scanthreads, rounds);
     std::printf(
         "addresses  %lld kept (core) / %lld kept, %lld excluded (window); output files: core %s, cli %s\n",
         static_cast<long long>(lastcore.found), static_cast<long long>(lastwindow.found),
@@ -657,7 +649,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     if (memory) {
-        const std::string windowkind = uniformlists ? "window-uniform" : "window";
+        const std::string windowkind = "window";
         std::printf("\npeak memory by file size, one run per fresh process:\n");
         if (generated) {
             smallmailbox = workdir + "/generated-" + std::to_string(smallmib) + "MiB.dbx";

@@ -19,6 +19,12 @@ std::string homefolder();
 // bytes in its own code page); nothing to do on Linux.
 void utf8console();
 
+// Lowers the calling thread's scheduling priority by a step or two below
+// the process's, so that a thread which must answer at once (a window's)
+// gets a core before it when all are busy. On Linux the threads it starts
+// afterwards inherit the lower priority. False when the system refused.
+bool lowerthreadpriority();
+
 // While one lives, the requests to stop (SIGINT, SIGTERM and SIGHUP on
 // Linux; Ctrl+C, Ctrl+Break and closing the console on Windows, told as
 // those three) are recorded instead of ending the process, and a reader that

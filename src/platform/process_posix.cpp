@@ -2,7 +2,9 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
@@ -55,5 +57,16 @@ StopRequests::~StopRequests() {
 int StopRequests::received() { return static_cast<int>(stopsignal); }
 
 int StopRequests::interrupt() { return SIGINT; }
+
+// Linux keeps a nice value per thread: its thread id names the calling
+// thread alone. A small step: the thread still competes with other
+// programs much as before, but the window's thread goes first.
+bool lowerthreadpriority() {
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (now == -1 && errno != 0) return false;
+    return ::setpriority(PRIO_PROCESS, self, now + 2) == 0;
+}
 
 }  // namespace pellacot::platform

@@ -88,4 +88,9 @@ int StopRequests::received() { return stopsignal; }
 
 int StopRequests::interrupt() { return sigint; }
 
+// Windows threads do not inherit it: only the calling thread is lowered.
+bool lowerthreadpriority() {
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
 }  // namespace pellacot::platform

@@ -80,6 +80,8 @@ public:
     void setprogress(std::int64_t position) override;
     void found(const std::string& address, const std::string& name) override;
     void excluded(const std::string& entry) override;
+    void foundmany(std::vector<FoundEntry>& entries) override;
+    void excludedmany(std::vector<std::string>& entries) override;
     // How the found list shows an address the messages gave a name: "Name <address>".
     static std::string foundentry(const std::string& address, const std::string& name);
     // The run works on a thread of its own and the window handles its events
@@ -147,6 +149,9 @@ private:
     void ExportMIClick();
     void keepfoundcontacts(std::vector<Contact> contacts);
     std::vector<Contact> foundcontacts() const;
+    std::vector<Contact> inlistorder(std::vector<Contact>& records) const;
+    // Whether the found list holds exactly these records' addresses, in their order.
+    bool listedinorder(const std::vector<Contact>& records) const;
     void savemore();
 
     // Mailbox choice, Help menu and exits.

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 namespace pellacot {
@@ -92,26 +94,51 @@ void TmainF::OwnerMIClick() {
 
 void TmainF::keepfoundcontacts(std::vector<Contact> contacts) {
     lastcontacts_ = std::move(contacts);
-    ExportMI->setEnabled(!results_->foundaddresses().empty());
+    ExportMI->setEnabled(results_->foundcount() > 0);
 }
 
 // The found list as contacts, in the order it shows: what the run knew of
 // each address, and an address added later (Add anyway) on its own.
 std::vector<Contact> TmainF::foundcontacts() const {
     if (results_->showingcontacts()) return results_->showncontacts();
-    std::unordered_map<std::string, const Contact*> known;
-    for (const Contact& contact : lastcontacts_) known.emplace(contact.address, &contact);
-    std::vector<Contact> contacts;
-    for (const std::string& address : results_->foundaddresses()) {
+    std::vector<Contact> records = lastcontacts_;
+    return inlistorder(records);
+}
+
+// Each address of the found list once, in its order, with what records
+// knows of it (moved out of records), or on its own.
+bool TmainF::listedinorder(const std::vector<Contact>& records) const {
+    const auto& entries = results_->foundentries();
+    if (entries.size() != records.size()) return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (entries[i].addressof() != records[i].address) return false;
+    return true;
+}
+
+std::vector<Contact> TmainF::inlistorder(std::vector<Contact>& records) const {
+    if (listedinorder(records)) return std::move(records);
+    constexpr std::size_t none = SIZE_MAX;  // not among the records, or already placed
+    std::unordered_map<std::string_view, std::size_t> known;
+    known.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) known.emplace(records[i].address, i);
+    // First the order (the keys view the records' addresses, which must not move meanwhile).
+    std::vector<std::pair<std::size_t, const std::string*>> order;
+    order.reserve(static_cast<std::size_t>(results_->foundcount()));
+    for (const ListEntry& entry : results_->foundentries()) {
+        const std::string& address = entry.addressof();
         const auto at = known.find(address);
         if (at == known.end()) {
-            contacts.push_back(Contact{address, {}, 1, {}, {}});
-            known.emplace(address, nullptr);
-        } else if (at->second != nullptr) {
-            contacts.push_back(*at->second);
-            at->second = nullptr;  // each address once
+            order.emplace_back(none, &address);
+            known.emplace(address, none);
+        } else if (at->second != none) {
+            order.emplace_back(at->second, nullptr);
+            at->second = none;  // each address once
         }
     }
+    std::vector<Contact> contacts;
+    contacts.reserve(order.size());
+    for (const auto& [index, address] : order)
+        contacts.push_back(index == none ? Contact{*address, {}, 1, {}, {}} : std::move(records[index]));
     return contacts;
 }
 

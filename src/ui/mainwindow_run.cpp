@@ -14,6 +14,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -58,14 +59,29 @@ void TmainF::showrunresult(RunResult result) {
     // since chosen the name the messages give it most (its own first), and
     // that is what File > Export found as... writes: the list shows it too.
     if (runcontacts_) {
-        std::unordered_map<std::string, std::string> shown;
-        shown.reserve(result.contacts.size());
-        for (const Contact& contact : result.contacts)
-            shown.emplace(contact.address, foundentry(contact.address, contact.name));
-        results_->renamefound(shown);
+        results_->flush();
+        // Mostly the list holds the run's records in their order: then no
+        // map is needed to find each one's name.
+        const bool inorder = listedinorder(result.contacts);
+        std::unordered_map<std::string_view, const std::string*> names;
+        if (!inorder) {
+            names.reserve(result.contacts.size());
+            for (const Contact& contact : result.contacts) names.emplace(contact.address, &contact.name);
+        }
+        results_->renamefound([&](std::size_t row, const std::string& address) {
+            if (inorder) return foundentry(address, result.contacts[row].name);
+            const auto at = names.find(address);
+            return at == names.end() ? std::string() : foundentry(address, *at->second);
+        });
     }
-    keepfoundcontacts(std::move(result.contacts));
-    if (runcontacts_ && result.outcome == RunOutcome::complete) results_->showcontacts(foundcontacts());
+    if (runcontacts_ && result.outcome == RunOutcome::complete) {
+        // The table takes the run's records; while it shows, the export
+        // takes them from there, so the window keeps no copy of its own.
+        results_->showcontacts(inlistorder(result.contacts));
+        keepfoundcontacts({});
+    } else {
+        keepfoundcontacts(std::move(result.contacts));
+    }
     // What reading the messages decided beyond the list (whose archive it
     // was, whom people mode and the filter left out), after the run's own
     // status.
@@ -112,6 +128,27 @@ void TmainF::found(const std::string& address, const std::string& name) {
 }
 
 void TmainF::excluded(const std::string& entry) { results_->excluded(entry); }
+
+void TmainF::foundmany(std::vector<FoundEntry>& entries) {
+    std::vector<ListEntry> rows;
+    rows.reserve(entries.size());
+    for (FoundEntry& e : entries) {
+        if (e.name.empty())
+            rows.push_back({std::move(e.address), {}});
+        else
+            rows.push_back({foundentry(e.address, e.name), std::move(e.address)});
+    }
+    entries.clear();
+    results_->foundmany(std::move(rows));
+}
+
+void TmainF::excludedmany(std::vector<std::string>& entries) {
+    std::vector<ListEntry> rows;
+    rows.reserve(entries.size());
+    for (std::string& e : entries) rows.push_back({std::move(e), {}});
+    entries.clear();
+    results_->excludedmany(std::move(rows));
+}
 
 std::string TmainF::currentoutputpath() { return ss(outputE->text()); }
 

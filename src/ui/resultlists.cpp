@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -31,9 +30,6 @@
 namespace pellacot {
 
 namespace {
-
-// The address of a found entry, when it differs from the text shown.
-constexpr int addressrole = Qt::UserRole;
 
 // The label above the found list opens the output file on a double click.
 class DoubleClickLabel : public QLabel {
@@ -51,11 +47,6 @@ private:
 bool sortsbefore(const QString& a, const QString& b) {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-}
-
-QString addressof(const QListWidgetItem* item) {
-    const QVariant address = item->data(addressrole);
-    return address.isValid() ? address.toString() : item->text();
 }
 
 template <typename T>
@@ -93,26 +84,18 @@ ResultLists::ResultLists(Desktop& desktop, std::function<std::string()> outputpa
     FoundL = named(new DoubleClickLabel("Found (added to output-file)", this, [this] { FoundLDblClick(); }),
                    "FoundL");
     FoundL->setToolTip("Double-click to open the output file");
-    foundLB = named(new QListWidget(this), "foundLB");
+    found_ = new EntryListModel(this);
+    foundLB = named(new EntryListView(found_, this), "foundLB");
     foundLB->setFixedWidth(260);
     foundLB->setAccessibleName("Found (added to output-file)");
     FoundL->setBuddy(foundLB);
     Label2 = named(new QLabel("Excluded", this), "Label2");
-    excludedLB = named(new QListWidget(this), "excludedLB");
-    excludedLB->setSelectionMode(QAbstractItemView::SingleSelection);
+    excluded_ = new EntryListModel(this);
+    excludedLB = named(new EntryListView(excluded_, this), "excludedLB");
     excludedLB->setAccessibleName("Excluded");
     Label2->setBuddy(excludedLB);
-    // One line of text per entry: the lists need not measure every row after
-    // a batch of additions, so laying out even a long list in one pass is
-    // cheap. (Laid out in batches instead, a list that grows at every flush
-    // of a run starts its layout over each time, never finishes it, and
-    // stays blank until the run ends.) All rows take the first row's width,
-    // so an entry that is cut shows its whole text as a tooltip.
-    for (QListWidget* list : {foundLB, excludedLB}) {
-        list->setUniformItemSizes(true);
-        list->setLayoutMode(QListView::SinglePass);
-        list->setItemDelegate(new WholeTextTooltips(list));
-    }
+    // An entry cut at the list's edge shows its whole text as a tooltip.
+    for (EntryListView* list : {foundLB, excludedLB}) list->setItemDelegate(new WholeTextTooltips(list));
     FoundContacts = named(new QWidget(this), "FoundContacts");
     auto* contactsside = new QVBoxLayout(FoundContacts);
     contactsside->setContentsMargins(0, 0, 0, 0);
@@ -280,88 +263,90 @@ void ResultLists::setprogress(std::int64_t position) {
 
 void ResultLists::showprogress() { outputPB->setValue(static_cast<int>(pendingprogress_ >> progressshift_)); }
 
+// The entries that wait join their lists in one insertion each; the views
+// paint only the rows on screen, so this costs the same however long the
+// lists have grown.
 void ResultLists::flush() {
-    const bool foundadded = !pendingfound_.isEmpty();
-    const bool excludedadded = !pendingexcluded_.isEmpty();
-    if (foundadded) {
-        const int first = foundLB->count();
-        foundLB->addItems(std::exchange(pendingfound_, {}));
-        for (const auto& [index, address] : std::exchange(pendingaddresses_, {}))
-            foundLB->item(first + index)->setData(addressrole, address);
-    }
-    if (excludedadded) excludedLB->addItems(std::exchange(pendingexcluded_, {}));
-    // Laid out now, not at the list's own next idle moment: every flush of a
-    // run would put that off again, and the list would stay blank until the
-    // run ends. (A layout costs the same either way.) Only a list that got
-    // entries is laid out: a layout goes over the whole list.
-    if (batched_ && foundadded) foundLB->doItemsLayout();
-    if (batched_ && excludedadded) excludedLB->doItemsLayout();
+    found_->publish();
+    excluded_->publish();
     showprogress();
 }
 
-void ResultLists::renamefound(const std::unordered_map<std::string, std::string>& shown) {
+void ResultLists::renamefound(
+    const std::function<std::string(std::size_t row, const std::string& address)>& shownof) {
     flush();
-    for (int i = 0; i < foundLB->count(); ++i) {
-        QListWidgetItem* item = foundLB->item(i);
-        const QString address = addressof(item);
-        const auto at = shown.find(ss(address));
-        if (at == shown.end()) continue;
-        const QString text = qs(at->second);
-        if (text == item->text()) continue;
-        item->setText(text);
-        item->setData(addressrole, text == address ? QVariant() : QVariant(address));
-    }
+    std::size_t row = 0;
+    found_->changeall([&](ListEntry& entry) {
+        std::string shown = shownof(row++, entry.addressof());
+        if (shown.empty() || shown == entry.shown) return;
+        std::string address = entry.addressof();
+        if (shown == address) address.clear();
+        entry = {std::move(shown), std::move(address)};
+    });
 }
 
 void ResultLists::found(const std::string& address, const std::string& shown) {
-    const QString addresstext = qs(address);
-    const QString showntext = shown.empty() ? addresstext : qs(shown);
-    const bool ownaddress = showntext != addresstext;
+    ListEntry entry{shown.empty() ? address : shown,
+                    shown.empty() || shown == address ? std::string() : address};
     if (batched_) {
-        if (ownaddress) pendingaddresses_.emplace_back(static_cast<int>(pendingfound_.size()), addresstext);
-        pendingfound_.append(showntext);
+        found_->append(std::move(entry));
         return;
     }
     if (foundsorted_) {
-        insertsorted(showntext, addresstext);
+        insertsorted(std::move(entry));
         return;
     }
-    foundLB->addItem(showntext);
-    if (ownaddress) foundLB->item(foundLB->count() - 1)->setData(addressrole, addresstext);
+    found_->append(std::move(entry));
+    found_->publish();
 }
 
-void ResultLists::insertsorted(const QString& shown, const QString& address) {
+void ResultLists::foundmany(std::vector<ListEntry>&& entries) {
+    if (batched_ || !foundsorted_) {
+        found_->append(std::move(entries));
+        if (!batched_) found_->publish();
+        return;
+    }
+    for (ListEntry& entry : entries) insertsorted(std::move(entry));
+    entries.clear();
+}
+
+void ResultLists::insertsorted(ListEntry entry) {
+    const QString shown = qs(entry.shown);
     int row = 0;
-    while (row < foundLB->count() && !sortsbefore(shown, foundLB->item(row)->text())) ++row;
-    auto* item = new QListWidgetItem(shown);
-    if (address != shown) item->setData(addressrole, address);
-    foundLB->insertItem(row, item);
+    while (row < found_->count() && !sortsbefore(shown, qs(found_->entry(row).shown))) ++row;
+    found_->insert(row, std::move(entry));
 }
 
 void ResultLists::excluded(const std::string& entry) {
-    if (batched_)
-        pendingexcluded_.append(qs(entry));
-    else
-        excludedLB->addItem(qs(entry));
+    excluded_->append(ListEntry{entry, {}});
+    if (!batched_) excluded_->publish();
+}
+
+void ResultLists::excludedmany(std::vector<ListEntry>&& entries) {
+    excluded_->append(std::move(entries));
+    if (!batched_) excluded_->publish();
 }
 
 std::vector<std::string> ResultLists::foundaddresses() const {
     std::vector<std::string> addresses;
-    addresses.reserve(static_cast<std::size_t>(foundLB->count()));
-    for (int i = 0; i < foundLB->count(); ++i) addresses.push_back(ss(addressof(foundLB->item(i))));
+    addresses.reserve(found_->entries().size());
+    for (const ListEntry& entry : found_->entries()) addresses.push_back(entry.addressof());
     return addresses;
 }
+
+int ResultLists::foundcount() const { return found_->count(); }
+
+const std::deque<ListEntry>& ResultLists::foundentries() const { return found_->entries(); }
 
 void ResultLists::addanywayBClick() {
     const auto separator = separatororquit(separatorcode_(), desktop_);
     if (!separator) return;  // the window is closing
-    const auto selected = excludedLB->selectedItems();
-    if (selected.isEmpty()) {
+    const int row = excludedLB->selectedrow();
+    if (row < 0) {
         desktop_.showfailure("List index out of bounds (-1)");
         return;
     }
-    QListWidgetItem* item = selected.first();
-    const std::string entry = ss(item->text());
+    const std::string entry = excluded_->entry(row).shown;
     const std::string path = outputpath_();
     if (!appendaddress(path, entry, *separator)) {
         desktop_.showerror("Error: Unable to add to output-file: " + path);
@@ -371,30 +356,24 @@ void ResultLists::addanywayBClick() {
     found(entry);
     // The table (and so the export) takes it too; the run left it out, so it knows nothing more of it.
     if (showingcontacts()) contacts_->addcontact(Contact{entry, {}, 1, {}, {}, 0, 0});
-    delete excludedLB->takeItem(excludedLB->row(item));
+    excluded_->remove(row);
     excludedLB->clearSelection();
 }
 
 void ResultLists::sortBClick() {
     foundsorted_ = true;
-    struct Entry {
-        QString shown;
-        QVariant address;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(foundLB->count()));
-    for (int i = 0; i < foundLB->count(); ++i)
-        entries.push_back({foundLB->item(i)->text(), foundLB->item(i)->data(addressrole)});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return sortsbefore(a.shown, b.shown); });
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Entry& entry : entries) texts << entry.shown;
-    foundLB->clear();
-    foundLB->addItems(texts);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].address.isValid())
-            foundLB->item(static_cast<int>(i))->setData(addressrole, entries[i].address);
+    flush();
+    // Compared as the list shows them; equal texts keep their order.
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(found_->entries().size());
+    for (std::size_t i = 0; i < found_->entries().size(); ++i)
+        keys.emplace_back(qs(found_->entries()[i].shown), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return sortsbefore(a.first, b.first); });
+    std::vector<ListEntry> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) sorted.push_back(found_->entries()[key.second]);
+    found_->reset(std::move(sorted));
     const std::string path = outputpath_();
     if (!rewritesorted(path, foundaddresses())) {
         desktop_.showfailure("Cannot create file " + path);
@@ -406,8 +385,8 @@ void ResultLists::sortBClick() {
 
 void ResultLists::ClearoutputBClick() {
     showlist();
-    foundLB->clear();
-    excludedLB->clear();
+    found_->clear();
+    excluded_->clear();
     RunB->setEnabled(true);
     addanywayB->setEnabled(false);
     ClearoutputB->setEnabled(false);

@@ -8,21 +8,19 @@
 // list shows for it, which is the address itself unless told otherwise.
 
 #include "common/contact.hpp"
+#include "ui/entrylist.hpp"
 #include "ui/windowrun.hpp"
 
-#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QTableView;
 class QProgressBar;
 class QPushButton;
@@ -45,10 +43,14 @@ public:
     void setprogress(std::int64_t position);
     void found(const std::string& address, const std::string& shown = {});
     void excluded(const std::string& entry);
+    // Many at once, in order; the vectors are taken.
+    void foundmany(std::vector<ListEntry>&& entries);
+    void excludedmany(std::vector<ListEntry>&& entries);
     // Puts the waiting entries into the lists and the bar at its position.
     void flush();
-    // Shows each found entry whose address is a key as the text it maps to.
-    void renamefound(const std::unordered_map<std::string, std::string>& shown);
+    // Shows each found entry as the text shownof gives for its row and
+    // address (an empty text: as it is).
+    void renamefound(const std::function<std::string(std::size_t row, const std::string& address)>& shownof);
 
     // After a run that read messages, the found side shows these records as
     // a table (sortable, narrowed by a filter box) in place of the list; a
@@ -63,6 +65,9 @@ public:
 
     // The addresses of the found list, in the order shown.
     std::vector<std::string> foundaddresses() const;
+    int foundcount() const;
+    // The found list's entries (those a flush has shown), in the order shown.
+    const std::deque<ListEntry>& foundentries() const;
 
 signals:
     void runclicked();
@@ -82,7 +87,7 @@ private:
     void Whatsthis1Click();
     void Whatsthis10Click();
 
-    void insertsorted(const QString& shown, const QString& address);
+    void insertsorted(ListEntry entry);
     void showlist();
     void copycontacts();
     void removecontacts();
@@ -94,10 +99,6 @@ private:
 
     bool foundsorted_ = false;
     bool batched_ = false;
-    QStringList pendingfound_;
-    // Pending found entries whose shown text is not their address: (index in pendingfound_, address).
-    std::vector<std::pair<int, QString>> pendingaddresses_;
-    QStringList pendingexcluded_;
     int progressshift_ = 0;
     std::int64_t pendingprogress_ = 0;
 
@@ -107,14 +108,16 @@ private:
     QPushButton* ClearoutputB;
     QLabel* ModeL;
     QLabel* FoundL;
-    QListWidget* foundLB;
+    EntryListModel* found_;
+    EntryListView* foundLB;
     QWidget* FoundContacts;
     QLineEdit* contactsfilterE;
     QTableView* foundTV;
     class ContactsModel* contacts_;
     class ContactsView* contactsview_;
     QLabel* Label2;
-    QListWidget* excludedLB;
+    EntryListModel* excluded_;
+    EntryListView* excludedLB;
     QPushButton* addanywayB;
     QProgressBar* outputPB;
 };

@@ -1,12 +1,14 @@
 #include "ui/runthread.hpp"
 
 #include "common/desktop.hpp"
+#include "platform/process.hpp"
 
 #include <utility>
 
 namespace pellacot {
 
-RunBridge::RunBridge(std::function<void(std::int64_t)> progress) : progress_(std::move(progress)) {}
+RunBridge::RunBridge(std::function<void(std::int64_t)> progress, Entries entries)
+    : progress_(std::move(progress)), entries_(std::move(entries)) {}
 
 std::uint64_t RunBridge::append(Task task) {
     if (abandoned_) return 0;
@@ -16,7 +18,9 @@ std::uint64_t RunBridge::append(Task task) {
 
 void RunBridge::post(std::function<void()> task) {
     std::unique_lock lock(mutex_);
-    const std::uint64_t ticket = append({std::move(task)});
+    Task t;
+    t.run = std::move(task);
+    const std::uint64_t ticket = append(std::move(t));
     if (ticket == 0 || !lockstep_) return;
     waitfor(ticket, lock);
 }
@@ -25,13 +29,48 @@ void RunBridge::postprogress(std::int64_t position) {
     std::unique_lock lock(mutex_);
     // The bar shows where the run is when the window looks: a position that
     // has not been shown yet is only replaced.
-    if (!lockstep_ && !tasks_.empty() && !tasks_.back().run) {
+    if (!lockstep_ && !tasks_.empty() && tasks_.back().kind == Task::Kind::progress) {
         tasks_.back().position = position;
         return;
     }
-    const std::uint64_t ticket = append({{}, position});
+    Task t;
+    t.kind = Task::Kind::progress;
+    t.position = position;
+    const std::uint64_t ticket = append(std::move(t));
     if (ticket == 0 || !lockstep_) return;
     waitfor(ticket, lock);
+}
+
+RunBridge::Task* RunBridge::entriestask(std::uint64_t& ticket) {
+    ticket = 0;
+    if (abandoned_) return nullptr;
+    if (!lockstep_ && !tasks_.empty() && tasks_.back().kind == Task::Kind::entries) return &tasks_.back();
+    Task t;
+    t.kind = Task::Kind::entries;
+    ticket = append(std::move(t));
+    return &tasks_.back();
+}
+
+void RunBridge::waitforentries(std::uint64_t ticket, std::unique_lock<std::mutex>& lock) {
+    if (ticket != 0 && lockstep_) waitfor(ticket, lock);
+}
+
+void RunBridge::postfound(FoundEntry entry) {
+    std::unique_lock lock(mutex_);
+    std::uint64_t ticket = 0;
+    Task* task = entriestask(ticket);
+    if (task == nullptr) return;
+    task->found.push_back(std::move(entry));
+    waitforentries(ticket, lock);
+}
+
+void RunBridge::postexcluded(std::string entry) {
+    std::unique_lock lock(mutex_);
+    std::uint64_t ticket = 0;
+    Task* task = entriestask(ticket);
+    if (task == nullptr) return;
+    task->excluded.push_back(std::move(entry));
+    waitforentries(ticket, lock);
 }
 
 bool RunBridge::waitfor(std::uint64_t ticket, std::unique_lock<std::mutex>& lock) {
@@ -50,10 +89,17 @@ void RunBridge::drain() {
     for (Task& task : batch) {
         // A box shown by a task runs the window's events: the window may go meanwhile.
         if (abandoned_) break;
-        if (task.run)
-            task.run();
-        else
-            progress_(task.position);
+        switch (task.kind) {
+            case Task::Kind::call:
+                task.run();
+                break;
+            case Task::Kind::progress:
+                progress_(task.position);
+                break;
+            case Task::Kind::entries:
+                entries_(task.found, task.excluded);
+                break;
+        }
         ++ran;
     }
     {
@@ -172,11 +218,9 @@ public:
     }
     void setprogress(std::int64_t position) override { bridge_.postprogress(position); }
     void found(const std::string& address, const std::string& name) override {
-        bridge_.post([w = &window_, address, name] { w->found(address, name); });
+        bridge_.postfound({address, name});
     }
-    void excluded(const std::string& entry) override {
-        bridge_.post([w = &window_, entry] { w->excluded(entry); });
-    }
+    void excluded(const std::string& entry) override { bridge_.postexcluded(entry); }
     // The window keeps itself alive on its own thread; in lockstep it sees
     // each pump, as it did when the run pumped its events.
     void pump() override {
@@ -201,7 +245,17 @@ RunThread::RunThread(RunHost& window, std::function<void()> refresh, QObject* pa
     : QObject(parent),
       window_(window),
       refresh_(std::move(refresh)),
-      bridge_([this](std::int64_t position) { window_.setprogress(position); }) {
+      bridge_([this](std::int64_t position) { window_.setprogress(position); },
+              [this](std::vector<FoundEntry>& found, std::vector<std::string>& excluded) {
+                  // In lockstep each entry comes alone, and the window sees it as the run tells it.
+                  if (lockstep_) {
+                      for (const FoundEntry& e : found) window_.found(e.address, e.name);
+                      for (const std::string& e : excluded) window_.excluded(e);
+                      return;
+                  }
+                  if (!found.empty()) window_.foundmany(found);
+                  if (!excluded.empty()) window_.excludedmany(excluded);
+              }) {
     drainer_.setInterval(drainmilliseconds);
     connect(&drainer_, &QTimer::timeout, this, &RunThread::drain);
 }
@@ -209,6 +263,7 @@ RunThread::RunThread(RunHost& window, std::function<void()> refresh, QObject* pa
 RunThread::~RunThread() { stop(); }
 
 void RunThread::setlockstep(bool on) {
+    lockstep_ = on;
     bridge_.setlockstep(on);
     drainer_.setInterval(on ? 0 : drainmilliseconds);
 }
@@ -220,6 +275,10 @@ bool RunThread::start(RunRequest request) {
     bridge_.reopen();
     result_ = RunResult{};
     worker_ = std::thread([this, request = std::move(request)] {
+        // The run and the scanning threads it starts yield to the window's
+        // thread, which must stay quick to answer the user; if the system
+        // refuses, the run is only less polite.
+        (void)platform::lowerthreadpriority();
         {
             ThreadedHost host(window_, bridge_, stopping_);
             result_ = runinwindow(request, host);

@@ -34,13 +34,19 @@ namespace pellacot {
 class RunBridge {
 public:
     // progress: applies a position of the progress bar; positions that wait
-    // together are taken as the last of them.
-    explicit RunBridge(std::function<void(std::int64_t)> progress);
+    // together are taken as the last of them. entries: takes found and
+    // excluded entries that waited together (each list's in order).
+    using Entries = std::function<void(std::vector<FoundEntry>&, std::vector<std::string>&)>;
+    RunBridge(std::function<void(std::int64_t)> progress, Entries entries);
 
     // The run's side. A task that only shows something: it runs at the next
     // drain (before the run goes on when in lockstep).
     void post(std::function<void()> task);
     void postprogress(std::int64_t position);
+    // Found and excluded entries join the entries waiting at the end of the
+    // queue, if any: the window takes them in one go.
+    void postfound(FoundEntry entry);
+    void postexcluded(std::string entry);
     // A task whose answer the run needs: it waits for the window to run it.
     // Once the bridge is abandoned the answer is `ifabandoned`.
     template <typename T>
@@ -61,15 +67,25 @@ public:
 
 private:
     struct Task {
-        std::function<void()> run;  // empty: a progress position
+        enum class Kind { call, progress, entries };
+        Kind kind = Kind::call;
+        std::function<void()> run;
         std::int64_t position = 0;
+        std::vector<FoundEntry> found;
+        std::vector<std::string> excluded;
     };
+    // Under mutex_: the entries task at the end of the queue, appended if
+    // there is none (or in lockstep, where each entry is a task of its own);
+    // sets ticket when one was appended.
+    Task* entriestask(std::uint64_t& ticket);
+    void waitforentries(std::uint64_t ticket, std::unique_lock<std::mutex>& lock);
     // Under mutex_: appends and gives the task's ticket; 0 once abandoned.
     std::uint64_t append(Task task);
     // Whether the task of this ticket ran (false: abandoned before it did).
     bool waitfor(std::uint64_t ticket, std::unique_lock<std::mutex>& lock);
 
     std::function<void(std::int64_t)> progress_;
+    Entries entries_;
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<Task> tasks_;
@@ -85,7 +101,9 @@ T RunBridge::ask(std::function<T()> task, T ifabandoned) {
     const std::uint64_t ticket = [&] {
         std::lock_guard lock(mutex_);
         // The answer lives on in the task should the run have given up waiting.
-        return append({[answer, task = std::move(task)] { *answer = task(); }});
+        Task t;
+        t.run = [answer, task = std::move(task)] { *answer = task(); };
+        return append(std::move(t));
     }();
     if (ticket == 0) return ifabandoned;
     std::unique_lock lock(mutex_);
@@ -137,6 +155,7 @@ private:
     std::thread worker_;
     std::atomic<bool> finished_ = false;
     std::atomic<bool> stopping_ = false;
+    bool lockstep_ = false;  // the window's side of the bridge's setting
     RunResult result_;
 };
 

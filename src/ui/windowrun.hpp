@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pellacot {
 
@@ -49,6 +50,12 @@ struct RunFlags {
 
 enum class History { outputselect, dbx, outputopen };
 
+// A kept address and, reading messages, the name the header gave it.
+struct FoundEntry {
+    std::string address;
+    std::string name;
+};
+
 // Button states of the output page.
 enum class RunButtons { ready, scanning, finished };
 
@@ -67,6 +74,15 @@ public:
     // A kept address and, reading messages, the name the header gave it.
     virtual void found(const std::string& address, const std::string& name) = 0;
     virtual void excluded(const std::string& entry) = 0;
+    // Entries told one after another, handed over together (a window whose
+    // run works on another thread takes them in batches); each list's
+    // entries in the order found. The vectors may be taken.
+    virtual void foundmany(std::vector<FoundEntry>& entries) {
+        for (const FoundEntry& e : entries) found(e.address, e.name);
+    }
+    virtual void excludedmany(std::vector<std::string>& entries) {
+        for (const std::string& e : entries) excluded(e);
+    }
     // Keeps the window alive during the scan; may run Cancel.
     virtual void pump() = 0;
     // Whether the run is to stop: Cancel, or a window that goes away.

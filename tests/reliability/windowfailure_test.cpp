@@ -7,13 +7,13 @@
 #include "support/controls.hpp"
 #include "support/eventwait.hpp"
 #include "support/scripteddesktop.hpp"
+#include "ui/entrylist.hpp"
 #include "ui/mainwindow.hpp"
 #include "ui/qtstrings.hpp"
 
 #include <sys/stat.h>
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -200,7 +200,7 @@ void checkrun(const RunCase& c, const TempFolder& dir) {
     s.waitforrun();
 
     ASSERT_EQ(s.desktop.texts(), std::vector<std::string>{c.message(s)});
-    const auto found = texts(named<QListWidget>(s.window.get(), "foundLB"));
+    const auto found = texts(named<EntryListView>(s.window.get(), "foundLB"));
     const std::size_t kept = c.kept < 0 ? found.size() : static_cast<std::size_t>(c.kept);
     if (c.kept < 0) {
         ASSERT_LT(found.size(), addresses.size()) << "the disk never filled";
@@ -416,7 +416,7 @@ TEST(ReliabilityWindowBigMailbox, ThreeGibScansToTheEndOfTheBar) {
     named<QPushButton>(s.window.get(), "RunB")->click();
     s.waitforrun();
 
-    EXPECT_EQ(texts(named<QListWidget>(s.window.get(), "foundLB")), mailbox.addresses());
+    EXPECT_EQ(texts(named<EntryListView>(s.window.get(), "foundLB")), mailbox.addresses());
     EXPECT_EQ(filebytes(big.file("out.txt")), outputof(mailbox.addresses()));
     EXPECT_NE(s.status().find(". Found 5 addresses."), std::string::npos) << s.status();
     const auto* bar = named<QProgressBar>(s.window.get(), "outputPB");

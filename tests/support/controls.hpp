@@ -4,7 +4,7 @@
 #include "ui/qtstrings.hpp"
 
 #include <gtest/gtest.h>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QObject>
 
 #include <stdexcept>
@@ -24,10 +24,17 @@ T* named(const QObject* parent, const char* name) {
     return found;
 }
 
-inline std::vector<std::string> texts(const QListWidget* list) {
+// The texts a list shows, in order.
+inline std::vector<std::string> texts(const QAbstractItemView* list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i) out.push_back(ss(list->item(i)->text()));
+    const QAbstractItemModel* model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) out.push_back(ss(model->index(i, 0).data().toString()));
     return out;
+}
+
+// Selects a row of a list, as a click on it does.
+inline void selectrow(QAbstractItemView* list, int row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
 }
 
 }  // namespace pellacot::testing

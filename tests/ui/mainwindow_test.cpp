@@ -232,7 +232,7 @@ TEST_F(MainWindow, ContextHelpOfTheNearestControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clicked);
         QWidget* w = control(c.clicked);
-        if (c.viewport) w = qobject_cast<QListWidget*>(w)->viewport();
+        if (c.viewport) w = qobject_cast<QAbstractItemView*>(w)->viewport();
         const auto [caption, shown] = rightclick(w, desktop);
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(shown, c.text);

@@ -140,5 +140,35 @@ TEST(RunThread, StopEndsTheRunWithoutReachingTheWindowAgain) {
     EXPECT_FALSE(std::filesystem::exists(s.dir / temporaryname)) << "the run closed as a cancelled one";
 }
 
+// Found and excluded entries told one after another wait as one batch: the
+// window takes them in one call, each list's in order; what the run tells
+// in between (a status, a box) splits the batches, so it still comes after
+// the entries before it and before those after it.
+TEST(RunBridge, EntriesThatWaitTogetherComeInOneCall) {
+    std::vector<std::string> seen;
+    RunBridge bridge([&](std::int64_t position) { seen.push_back("progress:" + std::to_string(position)); },
+                     [&](std::vector<FoundEntry>& found, std::vector<std::string>& excluded) {
+                         std::string call = "entries:";
+                         for (const FoundEntry& e : found) call += " found " + e.address + "/" + e.name;
+                         for (const std::string& e : excluded) call += " excluded " + e;
+                         seen.push_back(call);
+                     });
+    bridge.postfound({"a@x.org", ""});
+    bridge.postexcluded("long@x.org");
+    bridge.postfound({"b@x.org", "Bea"});
+    bridge.postprogress(10);
+    bridge.postprogress(20);
+    bridge.postfound({"c@x.org", ""});
+    bridge.post([&] { seen.push_back("status"); });
+    bridge.postexcluded("d@x.org");
+    bridge.drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{"entries: found a@x.org/ found b@x.org/Bea excluded long@x.org",
+                                              "progress:20", "entries: found c@x.org/", "status",
+                                              "entries: excluded d@x.org"}));
+    seen.clear();
+    bridge.drain();
+    EXPECT_TRUE(seen.empty()) << "a batch is taken once";
+}
+
 }  // namespace
 }  // namespace pellacot

@@ -48,7 +48,7 @@ TEST_F(WindowContacts, TheOptionIsOffByDefaultAndRememberedInItsOwnSection) {
     EXPECT_FALSE(action("BodiesMI")->isEnabled());
     run(mbox);
     // The byte scan: every <address>, a Message-ID too, and no bare address.
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"john.doe@example.org", "id.1234@mailhost.example.net"}));
     window->close();
     EXPECT_EQ(settingsfile().find("Contacts"), std::string::npos) << settingsfile();
@@ -61,7 +61,7 @@ TEST_F(WindowContacts, TheOptionIsOffByDefaultAndRememberedInItsOwnSection) {
     dir.write("Pellacot_Output.txt", "old");
     desktop.answers.push_back(Answer::yes);  // replace the old output
     run(mbox);
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"Doe, John <john.doe@example.org>", "ann@example.org"}));
     EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
               std::optional<std::string>("E-mail Address\r\njohn.doe@example.org\r\nann@example.org\r\n"));
@@ -155,7 +155,7 @@ TEST_F(WindowContacts, TheListShowsTheNamesTheExportWrites) {
         "text\n";
     action("ContactsMI")->trigger();
     run(twonames);
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"ann@example.org", "John Doe <john@example.org>"}));
 
     const auto formats = exportformats();
@@ -182,7 +182,7 @@ TEST_F(WindowContacts, TheFoundContactsTable) {
                               "text\n";
     run(three);
     EXPECT_TRUE(control("FoundContacts")->isHidden()) << "the byte scan keeps its list";
-    EXPECT_FALSE(list("foundLB")->isHidden());
+    EXPECT_FALSE(entries("foundLB")->isHidden());
     button("ClearoutputB")->click();
 
     action("ContactsMI")->trigger();
@@ -190,7 +190,7 @@ TEST_F(WindowContacts, TheFoundContactsTable) {
     run(three);
     auto* table = control<QTableView>("foundTV");
     ASSERT_FALSE(control("FoundContacts")->isHidden());
-    EXPECT_TRUE(list("foundLB")->isHidden());
+    EXPECT_TRUE(entries("foundLB")->isHidden());
     ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(ss(table->model()->headerData(3, Qt::Horizontal).toString()), "Sent to");
 
@@ -217,7 +217,7 @@ TEST_F(WindowContacts, TheFoundContactsTable) {
 
     button("ClearoutputB")->click();
     EXPECT_TRUE(control("FoundContacts")->isHidden());
-    EXPECT_FALSE(list("foundLB")->isHidden());
+    EXPECT_FALSE(entries("foundLB")->isHidden());
 }
 
 // A file dropped on the window or on the mailbox box names the mailbox, as
@@ -283,7 +283,7 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
     EXPECT_EQ(desktop.boxes.back().text,
               "The output-file is in the mail folder " + md + "! Please choose another output-file.");
     EXPECT_EQ(readbytes(md + "/cur/2.eml"), std::optional<std::string>(message));
-    EXPECT_EQ(list("foundLB")->count(), 0);
+    EXPECT_EQ(entries("foundLB")->count(), 0);
 
     // The temporary file lives in the output folder.
     desktop.folders.push_back(md + "/new");
@@ -304,7 +304,7 @@ TEST_F(WindowContacts, NothingIsWrittenIntoTheMailFolderBeingRead) {
     action("Outputfolder1")->trigger();
     desktop.answers.push_back(Answer::yes);  // the closing question
     clickrun();
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"Doe, John <john.doe@example.org>", "ann@example.org"}));
     desktop.saves.push_back(SaveChoice{md + "/new/people.vcf", 0});
     action("ExportMI")->trigger();
@@ -327,8 +327,8 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
 
     action("ContactsMI")->trigger();
     run(mbox);
-    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"Doe, John <john.doe@example.org>"});
-    EXPECT_EQ(texts(list("excludedLB")), std::vector<std::string>{"ann@example.org"});
+    EXPECT_EQ(texts(entries("foundLB")), std::vector<std::string>{"Doe, John <john.doe@example.org>"});
+    EXPECT_EQ(texts(entries("excludedLB")), std::vector<std::string>{"ann@example.org"});
     EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
               std::optional<std::string>("E-mail Address\r\njohn.doe@example.org\r\n"));
     EXPECT_NE(settingsfile().find("[Export]\r\nKnown=" + book + "\r\n"), std::string::npos) << settingsfile();
@@ -345,7 +345,7 @@ TEST_F(WindowContacts, TheKnownAddressBookLeavesItsPeopleOut) {
     EXPECT_EQ(cards, std::vector<std::string>{contactuid("john.doe@example.org") + ".vcf"});
 
     // Add anyway takes the known person into the table, and so into an export.
-    list("excludedLB")->setCurrentRow(0);
+    selectrow(entries("excludedLB"), 0);
     button("addanywayB")->click();
     EXPECT_EQ(control<QTableView>("foundTV")->model()->rowCount(), 2);
     const auto vcard = static_cast<std::size_t>(
@@ -431,7 +431,7 @@ TEST_F(WindowContacts, PeopleModeWithTheOwnersAddresses) {
         << settingsfile();
 
     run(archive);
-    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"Bob Feir <bob@example.org>"});
+    EXPECT_EQ(texts(entries("foundLB")), std::vector<std::string>{"Bob Feir <bob@example.org>"});
     EXPECT_EQ(readbytes(dir.file("Pellacot_Output.txt")),
               std::optional<std::string>("E-mail Address\r\nbob@example.org\r\n"));
     EXPECT_EQ(status().substr(0, 19), "End of searching! I") << "the run's own status first";

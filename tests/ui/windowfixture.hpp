@@ -79,6 +79,8 @@ protected:
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
     QCheckBox* check(const char* name) const { return control<QCheckBox>(name); }
     QListWidget* list(const char* name) const { return control<QListWidget>(name); }
+    // The found and the excluded list.
+    EntryListView* entries(const char* name) const { return control<EntryListView>(name); }
     QAction* action(const char* name) const { return control<QAction>(name); }
     QMenu* menu(const char* name) const { return control<QMenu>(name); }
     FilterPanel* filter() const { return control<FilterPanel>("ExcludeGB"); }

@@ -76,7 +76,7 @@ TEST(WindowOnAFramedScreen, TheFrameLiesOnTheScreenAndNoControlIsCut) {
         for (QWidget* w : controls) {
             if (!w->isVisible()) continue;
             const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                                 qobject_cast<QListWidget*>(w) || qobject_cast<QGroupBox*>(w) ||
+                                 qobject_cast<QAbstractItemView*>(w) || qobject_cast<QGroupBox*>(w) ||
                                  qobject_cast<QProgressBar*>(w);
             if (!control) continue;
             const std::string name =

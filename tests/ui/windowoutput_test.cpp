@@ -62,7 +62,7 @@ TEST_F(WindowRun, TheListsShowTheirAddressesWhileTheRunGoesOn) {
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!window->running()) return;
         for (const char* name : {"foundLB", "excludedLB"}) {
-            QListWidget* l = list(name);
+            EntryListView* l = entries(name);
             if (looks.count(name) != 0 || l->count() < 5000) continue;
             const QImage painted = l->viewport()->grab().toImage();
             const QRgb base = l->palette().color(QPalette::Base).rgb();
@@ -76,7 +76,7 @@ TEST_F(WindowRun, TheListsShowTheirAddressesWhileTheRunGoesOn) {
     probe.start(1);
     run(mailbox);
     probe.stop();
-    ASSERT_EQ(list("foundLB")->count(), 120000);
+    ASSERT_EQ(entries("foundLB")->count(), 120000);
     for (const char* name : {"foundLB", "excludedLB"}) {
         ASSERT_EQ(looks.count(name), 1u) << name << ": the run ended before the list was looked at";
         EXPECT_TRUE(looks[name].inked) << name << " painted blank while holding " << looks[name].rows;
@@ -86,8 +86,9 @@ TEST_F(WindowRun, TheListsShowTheirAddressesWhileTheRunGoesOn) {
 TEST_F(WindowRun, HarvestFillsTheListsAndTheFile) {
     run("From: <Ann@Example.org>\r\nTo: <bob@example.org>, "
         "<ann@example.org>\r\n<a-very-long-address-indeed@example.org>");
-    EXPECT_EQ(texts(list("foundLB")), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
-    EXPECT_EQ(texts(list("excludedLB")), std::vector<std::string>{"a-very-long-address-indeed@example.org"});
+    EXPECT_EQ(texts(entries("foundLB")), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(texts(entries("excludedLB")),
+              std::vector<std::string>{"a-very-long-address-indeed@example.org"});
     EXPECT_EQ(output(), "E-mail Address\r\nann@example.org\r\nbob@example.org\r\n");
     EXPECT_EQ(status().rfind("End of searching! It took 0 hours, 0 minutes, ", 0), 0u) << status();
     EXPECT_NE(status().find(". Found 2 addresses. Open output file to check results."), std::string::npos);
@@ -110,8 +111,8 @@ TEST_F(WindowRun, HarvestFillsTheListsAndTheFile) {
     EXPECT_EQ(readbytes(dir.file("output2.his")), dir.file("Pellacot_Output.txt") + "\r\n");
 
     button("ClearoutputB")->click();
-    EXPECT_EQ(list("foundLB")->count(), 0);
-    EXPECT_EQ(list("excludedLB")->count(), 0);
+    EXPECT_EQ(entries("foundLB")->count(), 0);
+    EXPECT_EQ(entries("excludedLB")->count(), 0);
     EXPECT_TRUE(button("RunB")->isEnabled());
     EXPECT_FALSE(button("sortB")->isEnabled());
     EXPECT_EQ(progress()->value(), 0);
@@ -178,16 +179,17 @@ TEST_F(WindowRun, AddAnywayAfterSortTakesItsSortedPlaceButGoesToTheEndOfTheFile)
     EXPECT_FALSE(button("sortB")->isEnabled());
     EXPECT_EQ(output(), "alpha@x.org\r\nmike@x.org\r\n");
 
-    list("excludedLB")->item(0)->setSelected(true);
+    selectrow(entries("excludedLB"), 0);
     button("addanywayB")->click();
     EXPECT_EQ(status(), "zed@x.org added to output-file " + dir.file("Pellacot_Output.txt"));
-    EXPECT_EQ(texts(list("foundLB")), (std::vector<std::string>{"alpha@x.org", "mike@x.org", "zed@x.org"}));
-    EXPECT_EQ(texts(list("excludedLB")), std::vector<std::string>{"zed@x.org"});
+    EXPECT_EQ(texts(entries("foundLB")),
+              (std::vector<std::string>{"alpha@x.org", "mike@x.org", "zed@x.org"}));
+    EXPECT_EQ(texts(entries("excludedLB")), std::vector<std::string>{"zed@x.org"});
     // The same address twice: no doubles check.
-    list("excludedLB")->item(0)->setSelected(true);
+    selectrow(entries("excludedLB"), 0);
     button("addanywayB")->click();
     EXPECT_EQ(output(), "alpha@x.org\r\nmike@x.org\r\nzed@x.org\r\nzed@x.org\r\n");
-    EXPECT_EQ(list("excludedLB")->count(), 0);
+    EXPECT_EQ(entries("excludedLB")->count(), 0);
 }
 
 TEST_F(WindowRun, AddAnywayFailures) {
@@ -197,15 +199,15 @@ TEST_F(WindowRun, AddAnywayFailures) {
     desktop.boxes.clear();
     button("addanywayB")->click();  // nothing selected
     EXPECT_EQ(desktop.texts(), std::vector<std::string>{"List index out of bounds (-1)"});
-    EXPECT_EQ(list("excludedLB")->count(), 1);
+    EXPECT_EQ(entries("excludedLB")->count(), 1);
 
     std::filesystem::remove(dir.file("Pellacot_Output.txt"));
-    list("excludedLB")->item(0)->setSelected(true);
+    selectrow(entries("excludedLB"), 0);
     button("addanywayB")->click();
     EXPECT_EQ(desktop.texts().back(),
               "Error: Unable to add to output-file: " + dir.file("Pellacot_Output.txt"));
-    EXPECT_EQ(list("excludedLB")->count(), 1);
-    EXPECT_EQ(list("foundLB")->count(), 0);
+    EXPECT_EQ(entries("excludedLB")->count(), 1);
+    EXPECT_EQ(entries("foundLB")->count(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Pellacot_Output.txt")));
 }
 
@@ -223,7 +225,7 @@ TEST_F(WindowRun, SortFailureKeepsTheListSortedAndSortEnabled) {
     const std::string before = status();
     button("sortB")->click();
     EXPECT_EQ(desktop.texts().back(), "Cannot create file " + dir.file("missing/out.txt"));
-    EXPECT_EQ(texts(list("foundLB")), (std::vector<std::string>{"a@x.org", "b@x.org"}));
+    EXPECT_EQ(texts(entries("foundLB")), (std::vector<std::string>{"a@x.org", "b@x.org"}));
     EXPECT_TRUE(button("sortB")->isEnabled());
     EXPECT_EQ(status(), before);
 }
@@ -330,10 +332,10 @@ TEST_F(WindowRun, CancelDuringTheScanKeepsWhatWasKept) {
     EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_TRUE(desktop.boxes.empty());
-    const int kept = list("foundLB")->count();
+    const int kept = entries("foundLB")->count();
     EXPECT_LT(kept, 20000);
     std::string expected = "E-mail Address\r\n";
-    for (const auto& address : texts(list("foundLB"))) expected += address + "\r\n";
+    for (const auto& address : texts(entries("foundLB"))) expected += address + "\r\n";
     EXPECT_EQ(output(), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
     EXPECT_TRUE(button("ClearoutputB")->isEnabled());
@@ -364,9 +366,9 @@ TEST_F(WindowRun, CancelStopsTheRunningThreadAndTheWindowRunsAgain) {
     waitforrun(*window);
     EXPECT_EQ(status(), "Cancelled searching!! Open output file to check results.");
     EXPECT_TRUE(desktop.boxes.empty());
-    EXPECT_LT(list("foundLB")->count(), 400000);
+    EXPECT_LT(entries("foundLB")->count(), 400000);
     std::string expected = "E-mail Address\r\n";
-    for (const auto& address : texts(list("foundLB"))) expected += address + "\r\n";
+    for (const auto& address : texts(entries("foundLB"))) expected += address + "\r\n";
     EXPECT_EQ(output(), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.file("autoremove.tmp")));
 
@@ -374,7 +376,7 @@ TEST_F(WindowRun, CancelStopsTheRunningThreadAndTheWindowRunsAgain) {
     ASSERT_TRUE(button("RunB")->isEnabled());
     desktop.answers.push_back(Answer::yes);  // replace the cancelled run's output
     run("<again@x.org>");
-    EXPECT_EQ(texts(list("foundLB")), std::vector<std::string>{"again@x.org"});
+    EXPECT_EQ(texts(entries("foundLB")), std::vector<std::string>{"again@x.org"});
     EXPECT_EQ(output(), "E-mail Address\r\nagain@x.org\r\n");
 }
 
@@ -446,7 +448,7 @@ TEST_F(WindowRun, ListsAndBarAreCompleteWhenTheClosingQuestionAppears) {
         list("filteritemsLB")->addItem("user1");  // user1@, user10@, ... are excluded
         std::vector<AtTheBox> seen;
         desktop.onbox = [&](const ShownBox& box) {
-            seen.push_back({box.text, list("foundLB")->count(), list("excludedLB")->count(),
+            seen.push_back({box.text, entries("foundLB")->count(), entries("excludedLB")->count(),
                             progress()->value(), progress()->maximum()});
         };
         desktop.boxes.clear();
@@ -455,11 +457,11 @@ TEST_F(WindowRun, ListsAndBarAreCompleteWhenTheClosingQuestionAppears) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].text,
                   "End of searching! Continue without opening of output file to check results?");
-        const int found = list("foundLB")->count();
+        const int found = entries("foundLB")->count();
         EXPECT_GT(found, 0);
         EXPECT_NE(status().find(". Found " + std::to_string(found) + " addresses."), std::string::npos);
         EXPECT_EQ(seen[0].found, found);
-        EXPECT_EQ(seen[0].excluded, list("excludedLB")->count());
+        EXPECT_EQ(seen[0].excluded, entries("excludedLB")->count());
         EXPECT_GT(seen[0].excluded, 0);
         EXPECT_EQ(seen[0].progress, seen[0].maximum);
     }
@@ -490,8 +492,8 @@ TEST_F(WindowRun, ListsAreCompleteWhenAnErrorBoxAppearsDuringTheScan) {
     behind.createdialogs();
     behind.failat = 100;
     behind.outputpath = dir.file("Pellacot_Output.txt");
-    auto* found = named<QListWidget>(&behind, "foundLB");
-    auto* excluded = named<QListWidget>(&behind, "excludedLB");
+    auto* found = named<EntryListView>(&behind, "foundLB");
+    auto* excluded = named<EntryListView>(&behind, "excludedLB");
     named<QCheckBox>(&behind, "FilteritemsCB")->setChecked(true);
     named<QListWidget>(&behind, "filteritemsLB")->addItem("user1");
     int foundatbox = -1;
@@ -523,7 +525,7 @@ TEST_F(WindowRun, ListsGrowDuringTheScan) {
     QTimer sampler;
     sampler.setInterval(0);
     QObject::connect(&sampler, &QTimer::timeout, window.get(), [&] {
-        if (window->running()) duringscan.push_back(list("foundLB")->count());
+        if (window->running()) duringscan.push_back(entries("foundLB")->count());
     });
     sampler.start();
     // A run of 20000 addresses on its own thread is over within a frame or
@@ -532,7 +534,7 @@ TEST_F(WindowRun, ListsGrowDuringTheScan) {
     window->setlockstep(true);
     run(manyaddresses(20000));
     sampler.stop();
-    const int found = list("foundLB")->count();
+    const int found = entries("foundLB")->count();
     ASSERT_EQ(found, 20000);
     ASSERT_FALSE(duringscan.empty()) << "the window never handled its events during the scan";
     EXPECT_TRUE(std::any_of(duringscan.begin(), duringscan.end(), [&](int n) { return n > 0 && n < found; }))
@@ -559,24 +561,24 @@ TEST_F(WindowRun, ProgressBarEndsFullForAMailboxThatGrewDuringTheScan) {
     waitforrun(*window);
     ASSERT_NE(status().find("End of searching!"), std::string::npos) << status();
     const auto before = std::count(mailbox.begin(), mailbox.end(), '>');
-    EXPECT_GT(list("foundLB")->count(), before) << "the scan read on into the added bytes";
+    EXPECT_GT(entries("foundLB")->count(), before) << "the scan read on into the added bytes";
     EXPECT_EQ(progress()->maximum(), 10000);
     EXPECT_EQ(progress()->value(), progress()->maximum());
 }
 
-// An entry the list cannot show whole (the found list has a fixed width and
-// every row the first row's size) shows its whole text as a tooltip.
+// An entry the list cannot show whole (the found list has a fixed width)
+// shows its whole text as a tooltip.
 TEST_F(WindowRun, ACutEntryShowsItsWholeTextAsATooltip) {
     const std::string longaddress = "a.really.quite.long.address.that.is.cut@some.distant.example.org";
     check("longerCB")->setChecked(false);
     run("<ann@x.org> <" + longaddress + ">");
     window->show();
     control<QTabWidget>("PageControl1")->setCurrentWidget(control("TabSheet2"));
-    QListWidget* found = list("foundLB");
+    EntryListView* found = entries("foundLB");
     ASSERT_EQ(texts(found), (std::vector<std::string>{"ann@x.org", longaddress}));
     // A tooltip lingers a moment after it is hidden: the one that fits is asked first.
     const auto tooltipat = [&](int row) {
-        const QPoint at = found->visualItemRect(found->item(row)).center();
+        const QPoint at = found->visualRect(found->model()->index(row, 0)).center();
         QHelpEvent help(QEvent::ToolTip, at, found->viewport()->mapToGlobal(at));
         QApplication::sendEvent(found->viewport(), &help);
         return QToolTip::isVisible() ? ss(QToolTip::text()) : std::string("<none>");
@@ -593,11 +595,11 @@ TEST_F(WindowRun, AFoundEntryCanShowAnotherTextThanItsAddress) {
     auto* results = control<ResultLists>("TabSheet2");
     results->found("zoe@x.org", "Anna Zoe <zoe@x.org>");
     results->found("carl@x.org");
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"bob@x.org", "Anna Zoe <zoe@x.org>", "carl@x.org"}));
     EXPECT_EQ(results->foundaddresses(), (std::vector<std::string>{"bob@x.org", "zoe@x.org", "carl@x.org"}));
     button("sortB")->click();
-    EXPECT_EQ(texts(list("foundLB")),
+    EXPECT_EQ(texts(entries("foundLB")),
               (std::vector<std::string>{"Anna Zoe <zoe@x.org>", "bob@x.org", "carl@x.org"}));
     EXPECT_EQ(output(), "zoe@x.org\r\nbob@x.org\r\ncarl@x.org\r\n");
 }
