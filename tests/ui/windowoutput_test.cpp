@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <filesystem>
@@ -301,6 +302,25 @@ TEST_F(WindowRun, OutputFolderChoice) {
 
 namespace {
 
+// Calls action each time w becomes enabled, from within the enabling.
+class WhenEnabled : public QObject {
+public:
+    WhenEnabled(QWidget* w, std::function<void()> action) : w_(w), action_(std::move(action)) {
+        w_->installEventFilter(this);
+    }
+    ~WhenEnabled() override { w_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == w_ && event->type() == QEvent::EnabledChange && w_->isEnabled()) action_();
+        return false;
+    }
+
+private:
+    QWidget* w_;
+    std::function<void()> action_;
+};
+
 std::string manyaddresses(int count) {
     std::string mail;
     for (int i = 0; i < count; ++i) mail += "To: <user" + std::to_string(i) + "@example.org>\r\n";
@@ -550,15 +570,21 @@ TEST_F(WindowRun, ProgressBarEndsFullForAMailboxThatGrewDuringTheScan) {
     const std::string path = dir.write("mail.dbx", mailbox);
     edit("DBXE")->setText(qs(path));
     desktop.answers.push_back(Answer::yes);
-    // The file grows once the scan has begun, while the run waits for the window.
-    window->setlockstep(true);
-    button("RunB")->click();
-    waitforscan();
-    {
+    // The file grows once the scan has begun, while the run waits for the
+    // window: right when Cancel is enabled. A short run may begin and end
+    // between two looks of a waiting loop, so the growth is hooked on the
+    // enabling itself.
+    bool grown = false;
+    WhenEnabled hook(button("CancelB"), [&] {
+        if (grown) return;
+        grown = true;
         std::ofstream grow(path, std::ios::binary | std::ios::app);
         for (int i = 0; i < 400; ++i) grow << "To: <grown" << i << "@example.org>\r\n";
-    }
+    });
+    window->setlockstep(true);
+    button("RunB")->click();
     waitforrun(*window);
+    ASSERT_TRUE(grown) << "the run never began its scan";
     ASSERT_NE(status().find("End of searching!"), std::string::npos) << status();
     const auto before = std::count(mailbox.begin(), mailbox.end(), '>');
     EXPECT_GT(entries("foundLB")->count(), before) << "the scan read on into the added bytes";
