@@ -41,36 +41,29 @@ void RunBridge::postprogress(std::int64_t position) {
     waitfor(ticket, lock);
 }
 
-RunBridge::Task* RunBridge::entriestask(std::uint64_t& ticket) {
-    ticket = 0;
-    if (abandoned_) return nullptr;
-    if (!lockstep_ && !tasks_.empty() && tasks_.back().kind == Task::Kind::entries) return &tasks_.back();
+// An entry joins the batch waiting at the end of the queue, or starts one; in
+// lockstep each entry is a batch of its own that the run waits for.
+template <typename Add>
+void RunBridge::addentry(Add add) {
+    std::unique_lock lock(mutex_);
+    if (abandoned_) return;
+    if (!lockstep_ && !tasks_.empty() && tasks_.back().kind == Task::Kind::entries) {
+        add(tasks_.back());
+        return;
+    }
     Task t;
     t.kind = Task::Kind::entries;
-    ticket = append(std::move(t));
-    return &tasks_.back();
-}
-
-void RunBridge::waitforentries(std::uint64_t ticket, std::unique_lock<std::mutex>& lock) {
+    add(t);
+    const std::uint64_t ticket = append(std::move(t));
     if (ticket != 0 && lockstep_) waitfor(ticket, lock);
 }
 
 void RunBridge::postfound(FoundEntry entry) {
-    std::unique_lock lock(mutex_);
-    std::uint64_t ticket = 0;
-    Task* task = entriestask(ticket);
-    if (task == nullptr) return;
-    task->found.push_back(std::move(entry));
-    waitforentries(ticket, lock);
+    addentry([&](Task& t) { t.found.push_back(std::move(entry)); });
 }
 
 void RunBridge::postexcluded(std::string entry) {
-    std::unique_lock lock(mutex_);
-    std::uint64_t ticket = 0;
-    Task* task = entriestask(ticket);
-    if (task == nullptr) return;
-    task->excluded.push_back(std::move(entry));
-    waitforentries(ticket, lock);
+    addentry([&](Task& t) { t.excluded.push_back(std::move(entry)); });
 }
 
 bool RunBridge::waitfor(std::uint64_t ticket, std::unique_lock<std::mutex>& lock) {

@@ -74,11 +74,10 @@ private:
         std::vector<FoundEntry> found;
         std::vector<std::string> excluded;
     };
-    // Under mutex_: the entries task at the end of the queue, appended if
-    // there is none (or in lockstep, where each entry is a task of its own);
-    // sets ticket when one was appended.
-    Task* entriestask(std::uint64_t& ticket);
-    void waitforentries(std::uint64_t ticket, std::unique_lock<std::mutex>& lock);
+    // Gives add the entries task at the end of the queue, appended if there
+    // is none (or in lockstep, where each entry is a task of its own).
+    template <typename Add>
+    void addentry(Add add);
     // Under mutex_: appends and gives the task's ticket; 0 once abandoned.
     std::uint64_t append(Task task);
     // Whether the task of this ticket ran (false: abandoned before it did).
