@@ -60,9 +60,9 @@ if [ -f "$dir/pellacot.exe" ]; then
     if [ -n "$window" ]; then
         title=$(DISPLAY=$display xdotool getwindowname "$window")
         echo "window: $title"
-        # Closed as the close box closes it (wine turns this into WM_CLOSE).
-        DISPLAY=$display xdotool windowclose "$window" 2>/dev/null ||
-            DISPLAY=$display xdotool key --window "$window" alt+F4
+        # Escape closes the window as its close box does.
+        DISPLAY=$display xdotool windowfocus --sync "$window"
+        DISPLAY=$display xdotool key --clearmodifiers Escape
     fi
     ended=no
     for _ in $(seq 1 30); do
@@ -74,6 +74,6 @@ if [ -f "$dir/pellacot.exe" ]; then
     done
     check "pellacot.exe ends when its window is closed" "yes" "$ended"
     kill "$apppid" 2>/dev/null || true
-    "$here/wine.sh" --settle || true
+    "$here/wine.sh" --end
 fi
 [ "$failures" -eq 0 ]
