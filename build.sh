@@ -106,17 +106,26 @@ case "$mode" in
         export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
         scripts/windows/smoke/run.sh "$prefix" build-windows/smoke
         # Pellacot: the libraries, pellacot-cli and their tests, run by ctest
-        # through wine (one wine session kept for the whole suite).
+        # through wine (one wine session kept for the whole suite), and the
+        # window pellacot.exe for the zip (its tests, tests/ui, do not pass
+        # under wine yet and are left out of the default areas). The
+        # tests of the areas that need POSIX alone (install, reliability,
+        # e2e) stay on Linux.
         cmake -S . -B build-windows/pellacot -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPELLACOT_WINDOWS_PREFIX="$prefix" \
-            -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=OFF -DPELLACOT_FUZZ_REPLAY=OFF \
-            "-DPELLACOT_TEST_AREAS=${PELLACOT_WINDOWS_TEST_AREAS:-platform;common}" >/dev/null
+            -DPELLACOT_BUILD_TESTS=ON -DPELLACOT_BUILD_UI=ON -DPELLACOT_FUZZ_REPLAY=OFF \
+            "-DPELLACOT_TEST_AREAS=${PELLACOT_WINDOWS_TEST_AREAS:-platform;common;engine;mail;books;output;filter;settings;cli}" >/dev/null
         nice -n 10 cmake --build build-windows/pellacot -j "$(nproc)"
+        # Each test program is one ctest entry under wine (a process start
+        # costs most of a second there), run with its cases in turn.
         scripts/windows/wine.sh --persist 600
         ctest --test-dir build-windows/pellacot --output-on-failure -j "$(nproc)"
+        scripts/windows/wine.sh --end
         version=$(sed -n 's/^project(Pellacot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
         scripts/windows/package.sh "$prefix" build-windows/pellacot \
             "build-windows/pellacot-$version-windows-x86_64.zip"
+        # The zip unzipped elsewhere: every program it holds must start.
+        scripts/windows/zipcheck.sh "build-windows/pellacot-$version-windows-x86_64.zip"
         ;;
     *)
         echo "usage: $0 run|cli|test|test-sanitize|test-thread|windows" >&2

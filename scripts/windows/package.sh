@@ -70,10 +70,24 @@ cp "$repo/docs/pellacot.html" "$dir/"
 mkdir -p "$dir/licences"
 cp "$repo/LICENSE" "$dir/licences/pellacot.txt"
 # The libraries' own licence texts, from their sources as deps.sh fetched them.
+# When the prefix was built elsewhere and its sources are gone, Debian's
+# copyright file of the same source package, from the build machine's own
+# binary package, stands in (it holds the licence texts or names them).
 work=${PELLACOT_WINDOWS_WORK:-$repo/build-windows/deps}
+declare -A debiandoc=([glib2.0]=libglib2.0-0 [gmime]=libgmime-3.0-0 [libbfio]=libbfio1 [libpff]=libpff1
+    [libolecf]=libolecf1 [qt6-base]=libqt6core6 [libffi]=libffi8 [pcre2]=libpcre2-8-0 [zlib]=zlib1g)
 for lib in glib2.0 gmime libbfio libpff libolecf qt6-base libffi pcre2 zlib; do
-    src=$(find "$work/src" -maxdepth 1 -type d -name "$lib-*" | head -n1)
-    [ -n "$src" ] || continue
+    src=
+    [ -d "$work/src" ] && src=$(find "$work/src" -maxdepth 1 -type d -name "$lib-*" | head -n1)
+    if [ -z "$src" ]; then
+        copyright=/usr/share/doc/${debiandoc[$lib]}/copyright
+        if [ -f "$copyright" ]; then
+            cp "$copyright" "$dir/licences/$lib-copyright.txt"
+        else
+            echo "warning: no licence text found for $lib" >&2
+        fi
+        continue
+    fi
     for f in COPYING COPYING.LIB LICENSE LICENSE.LGPL3 LICENSES/LGPL-3.0-only.txt debian/copyright; do
         [ -f "$src/$f" ] && cp "$src/$f" "$dir/licences/$lib-$(basename "$f" .txt).txt"
     done

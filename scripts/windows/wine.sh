@@ -6,12 +6,15 @@
 #   wine.sh [--dll-path DIR]... PROGRAM.exe [ARGS...]
 #   wine.sh --settle
 #   wine.sh --persist SECONDS
+#   wine.sh --end
 # --dll-path adds a folder (Unix path) where wine looks for DLLs, such as the
 # bin folder of the dependency prefix.
 # --settle waits until the wine session of the prefix has ended. A session
 # keeps the display it started with: a window program started while a session
 # begun without a display is still running gets no display driver, and Qt's
 # windows platform then spins forever. Settle before a run under Xvfb.
+# --end ends the wine session of the prefix now (one kept alive by --persist,
+# once the test suite it served is done).
 # --persist starts the wine session's server so that it outlives each program
 # by SECONDS: a test suite that starts one program per test then pays wine's
 # start-up (seconds) once instead of for every test.
@@ -28,6 +31,7 @@ while [ $# -gt 0 ]; do
         --dll-path) dll_paths+=("$2"); shift 2 ;;
         --dll-path=*) dll_paths+=("${1#*=}"); shift ;;
         --settle) settle=1; shift ;;
+        --end) settle=2; shift ;;
         --persist) persist=$2; shift 2 ;;
         --) shift; break ;;
         *) break ;;
@@ -46,6 +50,12 @@ wine=/usr/lib/wine/wine64
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
 
+if [ "$settle" -eq 2 ]; then
+    [ -d "$WINEPREFIX" ] || exit 0
+    "$wineserver" -k 2>/dev/null || true
+    timeout 60 "$wineserver" -w 2>/dev/null || true
+    exit 0
+fi
 if [ "$settle" -eq 1 ]; then
     [ -d "$WINEPREFIX" ] || exit 0
     # A server made persistent (--persist) ends only when its time is up; one

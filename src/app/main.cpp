@@ -7,6 +7,7 @@
 #include "ui/signalclose.hpp"
 
 #include <QApplication>
+#include <QDir>
 
 #ifndef PELLACOT_APP_ID
 #define PELLACOT_APP_ID "org.pellacot.Pellacot"
@@ -21,7 +22,10 @@ int main(int argc, char** argv) {
     // Ties the window to its desktop entry (Wayland app id, taskbar grouping).
     QGuiApplication::setDesktopFileName(QStringLiteral(PELLACOT_APP_ID));
 
-    const std::string executablefolder = pellacot::ss(QCoreApplication::applicationDirPath());
+    // Qt names folders with '/' on every system; the program's own paths use
+    // the system's separator ('\\' on Windows).
+    const std::string executablefolder =
+        pellacot::ss(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     // A program kept in a folder of its own keeps its settings and histories
     // there; an installed one uses the user's configuration folder and
     // proposes output files in the documents folder.

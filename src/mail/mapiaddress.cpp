@@ -187,7 +187,8 @@ std::string utf16toutf8(std::string_view bytes) {
 
 std::string codepagetoutf8(std::string_view bytes, std::uint32_t codepage) {
     iconv_t cd = iconv_open("UTF-8", iconvname(codepage).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP1252");
+    const bool fallback = cd == reinterpret_cast<iconv_t>(-1);
+    if (fallback) cd = iconv_open("UTF-8", "CP1252");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
     std::string out;
     char buffer[1024];
@@ -212,6 +213,18 @@ std::string codepagetoutf8(std::string_view bytes, std::uint32_t codepage) {
     iconv(cd, nullptr, nullptr, &to, &toleft);  // the shift back of stateful code pages
     out.append(buffer, static_cast<std::size_t>(to - buffer));
     iconv_close(cd);
+    // No byte of the Windows-125x code pages stands for a C1 control: one in
+    // the text came from a byte the code page leaves unmapped, which GNU
+    // iconv refuses and Windows' tables pass through as the control.
+    // Unmapped reads the same on both systems.
+    if (fallback || (codepage >= 1250 && codepage <= 1258))
+        for (std::size_t at = 0; (at = out.find('\xc2', at)) != std::string::npos;) {
+            const auto next = at + 1 < out.size() ? static_cast<unsigned char>(out[at + 1]) : 0;
+            if (next >= 0x80 && next <= 0x9f)
+                out.replace(at, 2, "\xef\xbf\xbd");
+            else
+                ++at;
+        }
     return out;
 }
 

@@ -15,6 +15,18 @@ std::vector<std::string> commandarguments(int argc, char** argv);
 // %USERPROFILE%).
 std::string homefolder();
 
+// The folder where the system keeps each program's settings for this user,
+// when the system names one: on Windows the roaming application data
+// (%APPDATA%), which follows the user to other machines of a domain. Empty
+// on Linux, where the configuration folder follows $XDG_CONFIG_HOME.
+std::string applicationdatafolder();
+
+// The folders the system installs programs into, beyond the ones every
+// system of the kind has (/usr, /opt and ~/.local on Linux): on Windows the
+// Program Files folders (64- and 32-bit) and the per-user
+// %LOCALAPPDATA%\Programs. A program below one never writes beside itself.
+std::vector<std::string> installedprogramfolders();
+
 // Text written to a console shows as UTF-8 (Windows' console otherwise reads
 // bytes in its own code page); nothing to do on Linux.
 void utf8console();

@@ -33,6 +33,10 @@ std::string homefolder() {
     return "/";
 }
 
+std::string applicationdatafolder() { return {}; }
+
+std::vector<std::string> installedprogramfolders() { return {}; }
+
 void utf8console() {}
 
 StopRequests::StopRequests() {

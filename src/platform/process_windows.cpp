@@ -3,6 +3,7 @@
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 // clang-format on
 #include <atomic>
 #include <memory>
@@ -69,6 +70,30 @@ std::string homefolder() {
     if (const wchar_t* home = _wgetenv(L"USERPROFILE"); home != nullptr && *home != L'\0')
         return narrow(home);
     return "C:\\";
+}
+
+namespace {
+
+// A known folder's path, or nothing when this system has no such folder.
+std::string knownfolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path != nullptr)
+        folder = narrow(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+}  // namespace
+
+std::string applicationdatafolder() { return knownfolder(FOLDERID_RoamingAppData); }
+
+std::vector<std::string> installedprogramfolders() {
+    std::vector<std::string> folders;
+    for (const KNOWNFOLDERID& id :
+         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_UserProgramFiles})
+        if (std::string folder = knownfolder(id); !folder.empty()) folders.push_back(std::move(folder));
+    return folders;
 }
 
 void utf8console() { SetConsoleOutputCP(CP_UTF8); }

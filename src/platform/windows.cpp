@@ -55,16 +55,23 @@ int errnoof(DWORD error) {
 void seterrno() { errno = errnoof(GetLastError()); }
 
 // Paths are UTF-8 above this layer; the wide calls take UTF-16. Text that is
-// no UTF-8 names no file.
-std::optional<std::wstring> wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    if (text.size() > INT_MAX) return std::nullopt;
+// no UTF-8 names no file. Converts into out, reusing its room.
+bool widen(const std::string& text, std::wstring& out) {
+    out.clear();
+    if (text.empty()) return true;
+    if (text.size() > INT_MAX) return false;
     const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
                                       static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0) return std::nullopt;
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    if (n <= 0) return false;
+    out.resize(static_cast<std::size_t>(n));
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
                         n);
+    return true;
+}
+
+std::optional<std::wstring> wide(const std::string& text) {
+    std::wstring out;
+    if (!widen(text, out)) return std::nullopt;
     return out;
 }
 
@@ -184,7 +191,19 @@ std::optional<FileStatus> statpath(const std::string& path, Follow follow) {
     return statushandle(h.get(), follow == Follow::none);
 }
 
-std::optional<FileStatus> statquick(const std::string& path, Follow follow) { return statpath(path, follow); }
+std::optional<FileStatus> statquick(const std::string& path, Follow follow) {
+    // Made before every append of a kept address: the path's wide form goes
+    // into this thread's buffer, so the check allocates nothing once the
+    // buffer has grown to the path's length.
+    thread_local std::wstring name;
+    if (!widen(path, name) || name.empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    const Handle h(openforlook(name, follow));
+    if (h.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    return statushandle(h.get(), follow == Follow::none);
+}
 
 std::optional<FileStatus> statdescriptor(int fd) {
     const HANDLE h = handleof(fd);
@@ -477,15 +496,26 @@ bool makefolder(const std::string& path, std::uint32_t) {
 }
 
 std::string librarypath(const std::string& path) {
-    bool ascii = true;
-    for (const char c : path) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     const auto name = wide(path);
-    if (ascii || !name) return path;
-    const DWORD n = GetShortPathNameW(name->c_str(), nullptr, 0);
-    if (n == 0) return path;
+    if (!name || name->empty()) return path;
+    // The full path, with '\\' between its parts: such a library makes a
+    // name it gets into a \\?\ path of its own, where '/' separates nothing
+    // and a name without a drive ("/mail/a.pst", "mail/a.pst") is joined to
+    // the current folder whole.
+    std::wstring full(GetFullPathNameW(name->c_str(), 0, nullptr, nullptr), L'\0');
+    DWORD got = full.empty()
+                    ? 0
+                    : GetFullPathNameW(name->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0 || got >= full.size()) return path;
+    full.resize(got);
+    bool ascii = true;
+    for (const wchar_t c : full) ascii = ascii && c < 0x80;
+    if (ascii) return narrow(full);
+    const DWORD n = GetShortPathNameW(full.c_str(), nullptr, 0);
+    if (n == 0) return narrow(full);
     std::wstring shortname(n, L'\0');
-    const DWORD got = GetShortPathNameW(name->c_str(), shortname.data(), n);
-    if (got == 0 || got >= n) return path;
+    got = GetShortPathNameW(full.c_str(), shortname.data(), n);
+    if (got == 0 || got >= n) return narrow(full);
     shortname.resize(got);
     return narrow(shortname);
 }

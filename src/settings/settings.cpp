@@ -159,7 +159,8 @@ bool savemoresettings(const std::string& inipath, const MoreSettings& s) {
 
 std::string executablefolderof(std::string_view executablepath) {
     std::string folder = folderpart(executablepath);
-    if (folder.size() > 1) striptrailingbackslash(folder);
+    // Either separator on Windows, where the path may be spelt with '/'.
+    if (folder.size() > 1 && isseparator(folder.back())) folder.pop_back();
     return folder;
 }
 
@@ -178,13 +179,31 @@ std::string configfolderfrom(std::string_view xdgconfighome, std::string_view ho
     return joinpath(home, ".config");
 }
 
+namespace {
+
+// Whether folder is root or below it. The roots are Windows folders: their
+// letters are compared without regard to case, '\\' and '/' both separate.
+bool withinprogramroot(std::string_view folder, std::string_view root) {
+    const auto separates = [](char c) { return c == '/' || c == '\\'; };
+    while (!root.empty() && separates(root.back())) root.remove_suffix(1);
+    if (root.empty() || folder.size() < root.size()) return false;
+    if (lowerascii(folder.substr(0, root.size())) != lowerascii(root)) return false;
+    return folder.size() == root.size() || separates(folder[root.size()]);
+}
+
+}  // namespace
+
 ProgramFolders chooseprogramfolders(const FolderFacts& facts) {
     const std::string& executablefolder = facts.executablefolder;
-    if (!executablefolder.empty() && facts.executablefolderwritable &&
-        !isinstalledfolder(executablefolder, facts.home))
+    bool installed = isinstalledfolder(executablefolder, facts.home);
+    for (const std::string& root : facts.programroots)
+        installed = installed || withinprogramroot(executablefolder, root);
+    if (!executablefolder.empty() && facts.executablefolderwritable && !installed)
         return {executablefolder, executablefolder, true};
     ProgramFolders folders;
-    folders.programfolder = joinpath(configfolderfrom(facts.xdgconfighome, facts.home), "pellacot");
+    folders.programfolder = facts.applicationdata.empty()
+                                ? joinpath(configfolderfrom(facts.xdgconfighome, facts.home), "pellacot")
+                                : joinpath(facts.applicationdata, "Pellacot");
     folders.outputfolder =
         outputfolderfromchoice(!facts.documentsfolder.empty() ? facts.documentsfolder : facts.home);
     return folders;
@@ -197,6 +216,8 @@ ProgramFolders programfoldersfor(const std::string& executablefolder) {
     facts.home = homefolder();
     if (const char* config = std::getenv("XDG_CONFIG_HOME")) facts.xdgconfighome = config;
     facts.documentsfolder = documentsfolder();
+    facts.applicationdata = platform::applicationdatafolder();
+    facts.programroots = platform::installedprogramfolders();
     ProgramFolders folders = chooseprogramfolders(facts);
     if (!folders.ownfolder) makefolders(folders.programfolder);
     return folders;
@@ -251,8 +272,19 @@ std::string outputfolderfromchoice(std::string chosen) {
     return chosen;
 }
 
+namespace {
+
+// A folder's text as compared: letters in lower case and every separator
+// the native one (Windows takes '/' as well as '\\').
+std::string comparablefolder(std::string folder) {
+    for (char& c : folder) c = isseparator(c) ? pathseparator : lowerascii(c);
+    return folder;
+}
+
+}  // namespace
+
 bool outputpathinfolder(std::string_view outputpath, std::string_view folder) {
-    return lowerascii(folderpart(outputpath)) == lowerascii(joinpath(folder, ""));
+    return comparablefolder(folderpart(outputpath)) == comparablefolder(joinpath(folder, ""));
 }
 
 std::string alignoutputpath(std::string_view folder, std::string_view outputpath) {

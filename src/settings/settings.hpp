@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellacot {
 
@@ -85,6 +86,11 @@ struct FolderFacts {
     std::string home;                       // the home folder
     std::string xdgconfighome;              // $XDG_CONFIG_HOME as set
     std::string documentsfolder;            // the user's documents folder when it exists, else empty
+    // Where the system keeps programs' settings (Windows' %APPDATA%); empty
+    // where the configuration folder rules apply instead.
+    std::string applicationdata;
+    // Further folders of installed programs (Windows' Program Files).
+    std::vector<std::string> programroots;
 };
 
 // Where a program's files go.
@@ -100,9 +106,11 @@ struct ProgramFolders {
 // uninstalled build) keeps everything in that folder when it may write there.
 // An installed program never writes beside its executable, even as root, and
 // a program in a folder it cannot write to cannot: both keep their settings
-// and histories in the configuration folder's "pellacot" and propose output
-// files in the documents folder (else the home folder), not in a hidden
-// configuration folder.
+// and histories in the configuration folder's "pellacot" (the application
+// data's "Pellacot" where the system names that folder, as Windows does) and
+// propose output files in the documents folder (else the home folder), not
+// in a hidden configuration folder. An executable below one of the
+// programroots is installed too.
 ProgramFolders chooseprogramfolders(const FolderFacts& facts);
 
 // $XDG_CONFIG_HOME when it is an absolute path; otherwise (unset, empty or

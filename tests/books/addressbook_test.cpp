@@ -4,6 +4,7 @@
 
 #include "books/addressbook.hpp"
 
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,9 @@ TEST(AddressBook, AFolderIsEveryCardInItAndItsSubfolders) {
     dir.write("book/c.vcard", "BEGIN:VCARD\nVERSION:4.0\nEMAIL:c@example.org\nEND:VCARD\n");
     dir.write("book/notes.txt", "d@example.org\n");
     dir.write("book/broken.vcf", "no card at all");
-    ASSERT_EQ(::symlink((dir / "elsewhere.vcf").c_str(), (dir / "book/link.vcf").c_str()), 0);
+    // A link to a card outside the folder is not followed (Windows tests make no links).
+    if (testing::nosymlinks().empty())
+        ASSERT_TRUE(testing::makesymlink(dir / "elsewhere.vcf", dir / "book/link.vcf"));
     dir.write("elsewhere.vcf", "BEGIN:VCARD\r\nEMAIL:e@example.org\r\nEND:VCARD\r\n");
 
     KnownAddresses known;
@@ -228,7 +231,8 @@ TEST(AddressBook, WhatCannotBeReadSaysWhy) {
     EXPECT_EQ(reading.error,
               "Cannot read the address book " + dir / "missing.vcf" + ": No such file or directory");
 
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    if (testing::skippedcase("a FIFO", testing::nofifos())) return;
+    ASSERT_TRUE(testing::makefifo(dir / "fifo"));
     reading = readaddressbook(dir / "fifo", known);  // must not wait for a writer
     EXPECT_FALSE(reading.ok);
     EXPECT_EQ(reading.error, "Cannot read the address book " + dir / "fifo" + ": it is no regular file");

@@ -4,13 +4,11 @@
 #include "engine/checks.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/jobrun.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,10 +97,11 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
     struct Case {
         const char* name;
         std::function<void(JobScenario&)> setup;
-        std::string message;  // a part of the refusal's text
+        std::string message;               // a part of the refusal's text
+        std::string (*needs)() = nullptr;  // what the system must have, when not every system has it
     };
     const auto linkto = [](const std::string& target, const std::string& link) {
-        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(testing::makesymlink(target, link));
     };
     const Case cases[] = {
         {"output is the mailbox", [](JobScenario& s) { s.request.outputpath = s.request.mailboxes[0]; },
@@ -115,7 +114,7 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
          "The output-file is the dbx-file itself!"},
         {"output is a hard link to the mailbox",
          [](JobScenario& s) {
-             ASSERT_EQ(::link(s.request.mailboxes[0].c_str(), (s.dir / "hard.txt").c_str()), 0);
+             ASSERT_TRUE(testing::makehardlink(s.request.mailboxes[0], s.dir / "hard.txt"));
              s.request.outputpath = s.dir / "hard.txt";
          },
          "The output-file is the dbx-file itself!"},
@@ -124,7 +123,7 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
              linkto(s.request.mailboxes[0], s.dir / "soft.txt");
              s.request.outputpath = s.dir / "soft.txt";
          },
-         "The output-file is the dbx-file itself!"},
+         "The output-file is the dbx-file itself!", testing::nosymlinks},
         {"output is the filter file",
          [](JobScenario& s) {
              s.request.protectedpaths = {s.dir.write("my.flt", "dbxfilter=ok\r\n")};
@@ -155,11 +154,11 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
              s.request.outputpath = s.dir / temporaryname;
          },
          "is needed as temporary file"},
-        {"output is a FIFO",
-         [](JobScenario& s) { ASSERT_EQ(::mkfifo(s.request.outputpath.c_str(), 0600), 0); },
-         "please enter a valid path"},
+        {"output is a FIFO", [](JobScenario& s) { ASSERT_TRUE(testing::makefifo(s.request.outputpath)); },
+         "please enter a valid path", testing::nofifos},
         {"output is a device other than the null device",
-         [](JobScenario& s) { s.request.outputpath = "/dev/zero"; }, "please enter a valid path"},
+         [](JobScenario& s) { s.request.outputpath = "/dev/zero"; }, "please enter a valid path",
+         testing::nodevices},
         {"output is a folder", [](JobScenario& s) { s.request.outputpath = s.dir.path(); },
          "please enter a valid path"},
         {"output exists and may not be replaced", [](JobScenario& s) { s.dir.write("out.txt", "mine"); },
@@ -179,12 +178,14 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needs != nullptr && testing::skippedcase(c.name, c.needs())) continue;
         JobScenario s;
         s.dir.write("Inbox.dbx", "<a@b.cd> <e@f.gh>");
         c.setup(s);
         std::map<std::string, std::optional<std::string>> before;
         for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
-            before[entry.path().string()] = entry.is_regular_file() ? readbytes(entry.path()) : std::nullopt;
+            before[entry.path().string()] =
+                entry.is_regular_file() ? readbytes(entry.path().string()) : std::nullopt;
 
         const auto refusal = checkrequest(s.request);
         ASSERT_TRUE(refusal.has_value());
@@ -198,7 +199,8 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
 
         std::map<std::string, std::optional<std::string>> after;
         for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
-            after[entry.path().string()] = entry.is_regular_file() ? readbytes(entry.path()) : std::nullopt;
+            after[entry.path().string()] =
+                entry.is_regular_file() ? readbytes(entry.path().string()) : std::nullopt;
         EXPECT_EQ(after, before) << "every file as it was";
     }
 }
@@ -206,7 +208,8 @@ TEST(Job, RefusesEveryWriteOverAFileTheRunReadsOrWrites) {
 TEST(Job, AMailboxThatCannotBeReadLeavesTheOldOutputAlone) {
     JobScenario s;
     s.request.mailboxes = {s.dir.write("one.dbx", "<a@b.cd>"), s.dir / "pipe.dbx"};
-    ASSERT_EQ(::mkfifo(s.request.mailboxes[1].c_str(), 0600), 0);
+    if (const std::string why = testing::nofifos(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::makefifo(s.request.mailboxes[1]));
     s.dir.write("out.txt", "the old output");
     s.request.overwrite = true;
     const HarvestResult result = s.run();
@@ -501,7 +504,7 @@ void makemailfolders(const TempFolder& dir) {
     dir.write("emls/a.eml", message("ay"));
     dir.write("emls/sub/b.eml", message("bee"));
     dir.write("linked.eml", message("linked"));
-    ASSERT_EQ(::symlink("../../linked.eml", (dir / "md/cur/5.eml").c_str()), 0);
+    ASSERT_TRUE(testing::makesymlink("../../linked.eml", dir / "md/cur/5.eml"));
 }
 
 // A Maildir holding `notes` files that are no message besides its two
@@ -531,7 +534,7 @@ std::map<std::string, std::string> treeof(const std::string& folder) {
         if (entry.is_symlink())
             files[entry.path().string()] = "-> " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())
-            files[entry.path().string()] = readbytes(entry.path()).value_or("<unreadable>");
+            files[entry.path().string()] = readbytes(entry.path().string()).value_or("<unreadable>");
     }
     return files;
 }
@@ -541,6 +544,7 @@ std::map<std::string, std::string> treeof(const std::string& folder) {
 // reads through a link, is refused before anything is written, however the
 // path is spelt.
 TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
     struct Case {
         const char* name;
         std::function<void(JobScenario&)> setup;
@@ -563,13 +567,13 @@ TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
          [](JobScenario& s) { s.request.outputpath = s.dir / "md/tmp/../cur/./2.eml"; }, inmd},
         {"output through a link to a folder of the Maildir",
          [](JobScenario& s) {
-             ASSERT_EQ(::symlink("md/cur", (s.dir / "view").c_str()), 0);
+             ASSERT_TRUE(testing::makesymlink("md/cur", s.dir / "view"));
              s.request.outputpath = s.dir / "view/2.eml";
          },
          inmd},
         {"output is a link that leads into the Maildir",
          [](JobScenario& s) {
-             ASSERT_EQ(::symlink("md/new/planted", (s.dir / "planted.txt").c_str()), 0);
+             ASSERT_TRUE(testing::makesymlink("md/new/planted", s.dir / "planted.txt"));
              s.request.outputpath = s.dir / "planted.txt";
          },
          inmd},
@@ -578,7 +582,7 @@ TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
          "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
         {"output is a hard link to a message",
          [](JobScenario& s) {
-             ASSERT_EQ(::link((s.dir / "md/cur/1.eml").c_str(), (s.dir / "hard.eml").c_str()), 0);
+             ASSERT_TRUE(testing::makehardlink(s.dir / "md/cur/1.eml", s.dir / "hard.eml"));
              s.request.outputpath = s.dir / "hard.eml";
          },
          "The output-file is a message of the mail folder <dir>/md! Please choose another output-file."},
@@ -634,6 +638,7 @@ TEST(JobContacts, NoFileIsWrittenIntoAFolderMailbox) {
 // name starts like the folder's too) are no part of it, and the run reads the
 // Maildir whole, its subfolder after it.
 TEST(JobContacts, FilesBesideAFolderMailboxAreWritten) {
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
     JobScenario s;
     makemailfolders(s.dir);
     std::filesystem::create_directories(s.dir / "mdx");
@@ -704,11 +709,11 @@ TEST(JobContacts, SeveralThreadsGiveWhatOneGives) {
     dir.write("msgs/b.mbox", mbox);
     // A member whose read fails: sysfs gives the loopback's speed a size but refuses to read it.
     bool unreadable = false;
-    if (::symlink("/sys/class/net/lo/speed", (dir / "msgs/c.eml").c_str()) == 0) {
-        const int fd = ::open((dir / "msgs/c.eml").c_str(), O_RDONLY);
+    if (testing::makesymlink("/sys/class/net/lo/speed", dir / "msgs/c.eml")) {
+        const int fd = platform::openfile(dir / "msgs/c.eml", platform::openread);
         char byte;
-        unreadable = fd >= 0 && ::read(fd, &byte, 1) < 0;
-        if (fd >= 0) ::close(fd);
+        unreadable = fd >= 0 && platform::readsome(fd, &byte, 1) < 0;
+        if (fd >= 0) platform::closefile(fd);
     }
     dir.write("msgs/d.eml", "From: Last <last@example.org>\n\nbye\n");
     std::string outputs[2], excluded[2];

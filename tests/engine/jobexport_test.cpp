@@ -6,13 +6,13 @@
 #include "engine/checks.hpp"
 
 #include "output/exportwriter.hpp"
+#include "platform/files.hpp"
 #include "support/exportrun.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -153,27 +153,30 @@ TEST(JobExport, AStopDuringTheScanWritesWhatWasKeptWhole) {
 // there does: without -y, in every format, through a link; and it clashes
 // with no other file of the run. Other devices stay refused.
 TEST(JobOutput, TheNullDeviceTakesTheOutputAndTheExcludedList) {
+    const std::string null = testing::nulldevice();
     struct Case {
         const char* name;
-        std::string output;  // a name in the folder, or an absolute path
+        std::string output;  // a name in the folder, or the null device
         std::optional<std::string> excluded;
         OutputFormat format = OutputFormat::txt;
     } const cases[] = {
-        {"output", "/dev/null", std::nullopt},
-        {"excluded list", "out.txt", "/dev/null"},
-        {"both", "/dev/null", "/dev/null"},
+        {"output", null, std::nullopt},
+        {"excluded list", "out.txt", null},
+        {"both", null, null},
         {"output through a link", "null", std::nullopt},
-        {"export", "/dev/null", "/dev/null", OutputFormat::exported},
-        {"NUL-separated", "/dev/null", std::nullopt, OutputFormat::nul},
+        {"export", null, null, OutputFormat::exported},
+        {"NUL-separated", null, std::nullopt, OutputFormat::nul},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool throughlink = c.output == "null";
+        if (throughlink && testing::skippedcase(c.name, testing::nosymlinks())) continue;
         TempFolder dir;
         dir.write("mail.dbx", "<a@b.cd> <e@f.gh> <toolongaddress@example.org>");
-        ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+        if (throughlink) ASSERT_TRUE(testing::makesymlink(null, dir / "null"));
         HarvestRequest request;
         request.mailboxes = {dir / "mail.dbx"};
-        request.outputpath = c.output.front() == '/' ? c.output : dir / c.output;
+        request.outputpath = c.output == null ? c.output : dir / c.output;
         request.excludedpath = c.excluded;
         request.filter.longeron = true;
         request.filter.longerthan = "10";
@@ -185,17 +188,19 @@ TEST(JobOutput, TheNullDeviceTakesTheOutputAndTheExcludedList) {
         EXPECT_EQ(result.outcome, HarvestOutcome::complete);
         EXPECT_TRUE(events.failures.empty()) << events.failures.front();
         EXPECT_EQ(result.kept, 2);
-        Names left = {"mail.dbx", "null"};
+        Names left = {"mail.dbx"};
+        if (throughlink) left.insert("null");
         if (c.output == "out.txt") {
             left.insert("out.txt");
             EXPECT_EQ(readbytes(request.outputpath),
                       std::optional<std::string>("E-mail Address\r\na@b.cd\r\ne@f.gh\r\n"));
         }
         EXPECT_EQ(namesin(dir), left);
-        struct stat st {};
-        ASSERT_EQ(::stat("/dev/null", &st), 0);
-        EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/null is still the device";
+        const auto device = platform::statpath(null);
+        ASSERT_TRUE(device.has_value());
+        EXPECT_TRUE(device->nulldevice) << null << " is still the device";
     }
+    if (testing::skippedcase("other devices", testing::nodevices())) return;
     for (const std::string device : {"/dev/zero", "/dev/full"}) {
         SCOPED_TRACE(device);
         HarvestRequest request;

@@ -8,6 +8,7 @@
 #include "engine/job.hpp"
 
 #include "support/jobrun.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ struct Archive : testing::JobRun<Recording> {
             std::filesystem::create_directories(md + "/" + sub);
         int n = 0;
         const auto put = [&](const std::string& folder, const std::string& text) {
-            testing::writebytes(md + folder + "/cur/" + std::to_string(++n) + ":2,S", text);
+            testing::writebytes(md + folder + "/cur/" + std::to_string(++n) + testing::maildirinfo("2,S"),
+                                text);
         };
         put("/.Sent", message(dana, "Bob <bob@mail.example>", "Mon, 6 Jan 2020 10:00:00 +0000"));
         put("/.Sent", message(dana, "Bob <bob@mail.example>", "Tue, 7 Jan 2020 10:00:00 +0000"));

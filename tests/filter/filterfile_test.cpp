@@ -1,6 +1,8 @@
 #include "filter/filterfile.hpp"
 
+#include "common/paths.hpp"
 #include "common/textfile.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -167,11 +169,12 @@ TEST_F(FilterFileTest, UnreadablePathsGiveNothing) {
     EXPECT_FALSE(readfilterfile(folder.file("none.flt")).has_value());
     EXPECT_FALSE(readfilterfile(folder.file("no/such.flt")).has_value());
     EXPECT_FALSE(readfilterfile(folder.path()).has_value());
-    EXPECT_FALSE(readfilterfile("/dev/zero").has_value());  // must not read forever
-    if (::geteuid() != 0) {
+    if (const auto zero = testing::zerodevice())
+        EXPECT_FALSE(readfilterfile(*zero).has_value());  // must not read forever
+    if (!testing::privileged() && testing::nopermissionbits().empty()) {
         const std::string path = folder.file("locked.flt");
         ASSERT_TRUE(writefilterfile(path, ExcludeFilter{}));
-        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        ASSERT_TRUE(testing::setpermissions(path, 0));
         EXPECT_FALSE(readfilterfile(path).has_value());
     }
 }
@@ -185,10 +188,11 @@ TEST_F(FilterFileTest, AnEmptyFileIsReadableButNoFilter) {
 }
 
 TEST(FilterPath, JoinsFolderNameAndExtensionVerbatim) {
-    EXPECT_EQ(filterpath("/home/me/filters", standardfiltername), "/home/me/filters/standard.flt");
-    EXPECT_EQ(filterpath("", "MyFilter"), "/MyFilter.flt");
-    EXPECT_EQ(filterpath("/f", ""), "/f/.flt");
-    EXPECT_EQ(filterpath("/f", "two.parts"), "/f/two.parts.flt");
+    const std::string sep(1, pathseparator);
+    EXPECT_EQ(filterpath("/home/me/filters", standardfiltername), "/home/me/filters" + sep + "standard.flt");
+    EXPECT_EQ(filterpath("", "MyFilter"), sep + "MyFilter.flt");
+    EXPECT_EQ(filterpath("/f", ""), "/f" + sep + ".flt");
+    EXPECT_EQ(filterpath("/f", "two.parts"), "/f" + sep + "two.parts.flt");
 }
 
 }  // namespace

@@ -150,6 +150,20 @@ FolderFacts annwithconfig(const char* xdgconfighome) {
     return facts;
 }
 
+// Ann on Windows: the system names the settings folder and the folders of
+// installed programs.
+FolderFacts annonwindows(std::string executablefolder, bool writable) {
+    FolderFacts facts{std::move(executablefolder), writable, "C:\\Users\\ann", "",
+                      "C:\\Users\\ann\\Documents"};
+    facts.applicationdata = "C:\\Users\\ann\\AppData\\Roaming";
+    facts.programroots = {"C:\\Program Files", "C:\\Program Files (x86)\\",
+                          "C:\\Users\\ann\\AppData\\Local\\Programs"};
+    return facts;
+}
+
+const ProgramFolders anninstalledonwindows{joinpath("C:\\Users\\ann\\AppData\\Roaming", "Pellacot"),
+                                           "C:\\Users\\ann\\Documents", false};
+
 FolderFacts annwithoutdocuments(FolderFacts facts) {
     facts.documentsfolder.clear();
     return facts;
@@ -186,7 +200,24 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoDocuments",
                    annwithoutdocuments(with(ann, "/usr/bin", false)),
                    {"/home/ann/.config/pellacot", "/home/ann", false}},
-        FolderCase{"RootAsHome", {"/usr/bin", false, "/", "", ""}, {"/.config/pellacot", "", false}}),
+        FolderCase{"RootAsHome", {"/usr/bin", false, "/", "", ""}, {"/.config/pellacot", "", false}},
+        // Windows: below a Program Files folder (any case, either separator,
+        // the per-user one too) a copy is installed, whoever may write there;
+        // elsewhere it is portable.
+        FolderCase{"WindowsProgramFiles", annonwindows("C:\\Program Files\\Pellacot", true),
+                   anninstalledonwindows},
+        FolderCase{"WindowsProgramFilesX86", annonwindows("c:\\program files (x86)/Pellacot", true),
+                   anninstalledonwindows},
+        FolderCase{"WindowsPerUserInstall",
+                   annonwindows("C:\\Users\\ann\\AppData\\Local\\Programs\\Pellacot", true),
+                   anninstalledonwindows},
+        FolderCase{"WindowsPortable",
+                   annonwindows("D:\\Tools\\Pellacot", true),
+                   {"D:\\Tools\\Pellacot", "D:\\Tools\\Pellacot", true}},
+        FolderCase{"WindowsFolderNamedLikeProgramFiles",
+                   annonwindows("C:\\Program Files Old\\Pellacot", true),
+                   {"C:\\Program Files Old\\Pellacot", "C:\\Program Files Old\\Pellacot", true}},
+        FolderCase{"WindowsPortableReadOnly", annonwindows("E:\\Pellacot", false), anninstalledonwindows}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "mail/bytefile.hpp"
 #include "mail/source.hpp"
 #include "support/dbxwriter.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,12 @@ TEST(DetectContainer, FoldersAndWhatCannotBeRead) {
 // reading) is refused at once: no open waits for a writer that never comes.
 TEST(FileBytes, RefusesAFifoAndAFolderWithoutWaiting) {
     TempFolder folder;
-    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
-    for (const std::string& path : {folder.file("fifo"), folder.path()}) {
+    std::vector<std::string> paths = {folder.path()};
+    if (!testing::skippedcase("a FIFO", testing::nofifos())) {
+        ASSERT_TRUE(testing::makefifo(folder.file("fifo")));
+        paths.push_back(folder.file("fifo"));
+    }
+    for (const std::string& path : paths) {
         std::string why;
         EXPECT_EQ(FileBytes::open(path, why), nullptr) << path;
         EXPECT_EQ(why, "not a regular file") << path;
@@ -161,14 +166,14 @@ TEST(DetectContainer, MailInSubfoldersMakesAFolderOfMessageFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.links.empty() && testing::skippedcase(c.name, testing::nosymlinks())) continue;
         TempFolder folder;
         std::filesystem::create_directories(folder / "top");
         for (const auto& [path, bytes] : c.files) {
             std::filesystem::create_directories(std::filesystem::path(folder / path).parent_path());
             folder.write(path, bytes);
         }
-        for (const auto& [link, target] : c.links)
-            ASSERT_EQ(::symlink(target.c_str(), (folder / link).c_str()), 0);
+        for (const auto& [link, target] : c.links) ASSERT_TRUE(testing::makesymlink(target, folder / link));
         const Detection d = detectcontainer(folder / "top");
         EXPECT_EQ(d.kind, c.kind) << d.error;
         EXPECT_EQ(d.ok(), c.kind != ContainerKind::unknown) << d.error;

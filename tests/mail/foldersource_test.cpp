@@ -1,7 +1,10 @@
 #include "mail/foldersource.hpp"
 
+#include "common/paths.hpp"
+
 #include "mail/source.hpp"
 #include "support/dbxwriter.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -98,6 +101,7 @@ TEST(FolderSource, MaildirSubfoldersAreReadAfterTheTopFolderInNameOrder) {
 // link back up ends the walk instead of sending it round for ever; each is
 // told in its place, and the rest is read once.
 TEST(FolderSource, ALinkToAFolderIsToldAndNotFollowed) {
+    if (const std::string why = testing::nosymlinks(); !why.empty()) GTEST_SKIP() << why;
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> links;  // link, target
@@ -119,8 +123,7 @@ TEST(FolderSource, ALinkToAFolderIsToldAndNotFollowed) {
         std::filesystem::create_directories(folder / "md/cur");
         folder.write("md/cur/1.host", message("one"));
         folder.write("md/cur/2.host", message("two"));
-        for (const auto& [link, target] : c.links)
-            ASSERT_EQ(::symlink(target.c_str(), (folder / link).c_str()), 0);
+        for (const auto& [link, target] : c.links) ASSERT_TRUE(testing::makesymlink(target, folder / link));
         const std::string mailbox = folder / c.links.front().first.substr(0, c.links.front().first.find('/'));
         const OpenedSource opened = opensource(mailbox);
         ASSERT_TRUE(opened.ok()) << opened.error;
@@ -141,7 +144,7 @@ TEST(FolderSource, AVeryDeepTreeIsReadDownToTheLimit) {
     std::vector<std::string> expected;
     std::string toodeep;
     for (int depth = 0; depth <= maxfolderdepth + 8; ++depth) {
-        if (depth > 0) path += "/d";
+        if (depth > 0) path = joinpath(path, "d");
         std::filesystem::create_directory(path);
         writebytes(path + "/m.eml", message("depth" + std::to_string(depth)));
         if (depth <= maxfolderdepth)

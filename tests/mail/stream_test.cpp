@@ -2,16 +2,15 @@
 // pipe fed by a child process, or a regular file.
 
 #include "mail/source.hpp"
+#include "platform/files.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/feeder.hpp"
 #include "support/savedenv.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -88,7 +87,7 @@ TEST(StreamSource, ReadsEveryKindAsTheSameBytesInMemory) {
     };
     TempFolder temporary, files;
     testing::SavedEnv saved("TMPDIR");
-    ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    testing::setenvironment("TMPDIR", temporary.path());
     for (const auto& c : cases) {
         const OpenedSource inmemory =
             opensource(std::string_view(c.bytes), SourceOptions{}, "standard input");
@@ -99,7 +98,7 @@ TEST(StreamSource, ReadsEveryKindAsTheSameBytesInMemory) {
             std::optional<Feeder> feeder;
             int fd = -1;
             if (piece == 0) {
-                fd = ::open(files.write(c.name, c.bytes).c_str(), O_RDONLY | O_CLOEXEC);
+                fd = platform::openfile(files.write(c.name, c.bytes), platform::openread);
             } else {
                 FeederScript script;
                 script.head = c.bytes;
@@ -108,7 +107,7 @@ TEST(StreamSource, ReadsEveryKindAsTheSameBytesInMemory) {
                 fd = feeder->fd();
             }
             const OpenedSource opened = openstream(fd, SourceOptions{}, "standard input");
-            if (piece == 0) ::close(fd);
+            if (piece == 0) platform::closefile(fd);
             EXPECT_EQ(opened.kind, inmemory.kind);
             ASSERT_EQ(opened.ok(), inmemory.ok());
             if (!opened.ok()) {
@@ -144,18 +143,16 @@ TEST(StreamSource, AStopEndsTheWaitForBytesThatDoNotCome) {
         {"InsideAMessage", "From a Mon\nTo: a@example.com\n\nbody\nFrom b Mon\nTo: b@exa", 1},
         {"CopyingADbx", dbx.substr(0, dbx.size() / 2), 0},
     };
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = onstop;
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    if (const std::string why = testing::noforkorsignals(); !why.empty()) GTEST_SKIP() << why;
+    const int signal = testing::catchtestsignal(onstop);
+    ASSERT_NE(signal, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stopflag = 0;
         FeederScript script;
         script.head = c.head;
         script.hold = 60;
-        script.signalparent = SIGUSR1;
+        script.signalparent = signal;
         Feeder feeder(script);
         SourceOptions options;
         options.stop = [] { return stopflag != 0; };
@@ -174,7 +171,7 @@ TEST(StreamSource, AStopEndsTheWaitForBytesThatDoNotCome) {
         EXPECT_NE(r.failures[0].find("stopped"), std::string::npos) << r.failures[0];
         EXPECT_LE(r.texts.size(), c.messages);
     }
-    ::sigaction(SIGUSR1, &previous, nullptr);
+    testing::releasetestsignal();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "output/exportcases.hpp"
 #include "output/exportsupport.hpp"
+#include "platform/files.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -163,7 +165,7 @@ protected:
 TEST_F(RealImport, KhardReadsEveryCardWithItsNameAndAddress) {
     REQUIRE_PROGRAM("khard");
     const std::string book = dir / "book";
-    ASSERT_EQ(::mkdir(book.c_str(), 0700), 0);
+    ASSERT_TRUE(platform::makefolder(book, 0700));
     for (const auto& c : cases) {
         ExportWriter writer(ExportFormat::vcard);
         std::string card;
@@ -337,7 +339,7 @@ std::string expectedname(const std::string& raw, ControlKeep keep) {
 TEST_F(RealImport, KhardReadsCardsWhateverTheirNamesHold) {
     REQUIRE_PROGRAM("khard");
     const std::string book = dir / "book";
-    ASSERT_EQ(::mkdir(book.c_str(), 0700), 0);
+    ASSERT_TRUE(platform::makefolder(book, 0700));
     const auto awkward = awkwardcontacts(7, 300);
     for (const auto& c : awkward) {
         ExportWriter writer(ExportFormat::vcard);

@@ -1,12 +1,12 @@
 #pragma once
 // What the export tests need around the writers: reading CSV back, running
-// the real address-book programs, and telling whether bytes are UTF-8.
+// the real address-book programs (findprogram and runprogram in
+// support/systemfiles.hpp), and telling whether bytes are UTF-8.
+
+#include "support/systemfiles.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -82,58 +82,6 @@ inline bool isutf8(std::string_view s) {
         i += n;
     }
     return true;
-}
-
-// The full path of a program found on PATH, or nothing.
-inline std::optional<std::string> findprogram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string dir(rest.substr(0, colon));
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::nullopt;
-}
-
-struct ProgramRun {
-    int status = -1;     // exit status, -1 when it did not exit normally
-    std::string output;  // standard output
-};
-
-// Runs a program without a shell, with the environment assignments added,
-// standard input empty and standard output captured; standard error goes to
-// the test's own so a failing program explains itself in the test log.
-inline ProgramRun runprogram(const std::vector<std::string>& args,
-                             const std::vector<std::string>& environment = {}) {
-    ProgramRun run;
-    int pipefd[2];
-    if (::pipe(pipefd) != 0) return run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipefd[1], 1);
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0) ::dup2(devnull, 0);
-        ::close(pipefd[0]);
-        ::close(pipefd[1]);
-        for (const auto& assignment : environment) ::putenv(const_cast<char*>(assignment.c_str()));
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipefd[1]);
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipefd[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    return run;
 }
 
 }  // namespace pellacot::testing

@@ -1,5 +1,6 @@
 #include "output/outputfile.hpp"
 
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -144,10 +145,12 @@ TEST(AddressLines, EachFormKeepsItsBytes) {
 }
 
 TEST_F(OutputFileTest, AppendToAFullDiskFails) {
-    EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", "\r\n"));
-    EXPECT_FALSE(appendaddress("/dev/full", "a@b.c", ""));
-    EXPECT_FALSE(createoutputfile("/dev/full", true));
-    EXPECT_FALSE(rewritesorted("/dev/full", {"a@b.c"}));
+    const auto full = testing::fulldevice();
+    if (!full) GTEST_SKIP() << testing::nodevices();
+    EXPECT_FALSE(appendaddress(*full, "a@b.c", "\r\n"));
+    EXPECT_FALSE(appendaddress(*full, "a@b.c", ""));
+    EXPECT_FALSE(createoutputfile(*full, true));
+    EXPECT_FALSE(rewritesorted(*full, {"a@b.c"}));
 }
 
 TEST_F(OutputFileTest, AppendNeverCreatesAMissingFile) {
@@ -175,7 +178,8 @@ TEST_F(OutputFileTest, AMissingFolderOrAFolderPathCannotBeWritten) {
 }
 
 TEST_F(OutputFileTest, AReadOnlyFolderCannotBeWritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+    if (testing::privileged()) GTEST_SKIP() << "root ignores permission bits";
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     const std::string folder = dir / "readonly";
     std::filesystem::create_directory(folder);
     std::filesystem::permissions(folder,

@@ -6,6 +6,8 @@
 #include "output/exportparts.hpp"
 
 #include "output/exportsupport.hpp"
+#include "platform/files.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -102,7 +104,7 @@ TEST_F(Vdir, ASecondRunUpdatesOnlyItsOwnUnchangedCards) {
     edited.insert(edited.find("EMAIL"), "TEL:+1 555 0100\r\n");
     dir.write("book/" + contactuid(bob.address) + ".vcf", edited);
     // A file that is no card has the name a new contact's card would get.
-    ::mkdir((folder + "/" + contactuid("dan@example.org") + ".vcf").c_str(), 0700);
+    platform::makefolder(folder + "/" + contactuid("dan@example.org") + ".vcf", 0700);
 
     const Contact newann = person("ann@example.org", "Ann B. Example");
     const VdirCounts counts = writeall({newann, bob, person("carol@example.org", "Carol"),
@@ -178,7 +180,7 @@ TEST_F(Vdir, KhardListsEveryCardOnceAfterTwoRuns) {
 TEST_F(Vdir, VdirsyncerSyncsEveryCardAsAnItem) {
     REQUIRE_PROGRAM("vdirsyncer");
     writeall({ann, bob, person("carol@example.org", "Carol, \"C\"")});
-    ::mkdir((dir / "copy").c_str(), 0700);
+    platform::makefolder(dir / "copy", 0700);
     const std::string config =
         dir.write("vdirsyncer.conf",
                   "[general]\nstatus_path = \"" + dir / "status" +

@@ -1,6 +1,8 @@
 #include "settings/profile.hpp"
 
 #include "common/textfile.hpp"
+#include "platform/files.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -83,7 +85,7 @@ TEST_F(ProfileTest, MissingOrOddFilesGiveTheFallback) {
     EXPECT_EQ(readprofilestring(folder.file("no/such/folder.ini"), "A", "k", "FB"), "FB");
     EXPECT_EQ(readprofilestring(folder.path(), "A", "k", "FB"), "FB");
     // A device that never ends must not be read forever.
-    EXPECT_EQ(readprofilestring("/dev/zero", "A", "k", "FB"), "FB");
+    if (const auto zero = testing::zerodevice()) EXPECT_EQ(readprofilestring(*zero, "A", "k", "FB"), "FB");
     put("");
     EXPECT_EQ(readprofilestring(ini, "A", "k", ""), "");
     EXPECT_EQ(readprofilestring(ini, "A", "k", "FB"), "FB");
@@ -197,23 +199,24 @@ TEST_F(ProfileTest, ReportsWriteFailures) {
     EXPECT_FALSE(writeprofilestring(folder.file("missing/test.ini"), "A", "k", "v"));
     EXPECT_FALSE(writeprofilestring(folder.path(), "A", "k", "v"));  // a folder, not a file
     // A device is no settings file, even one that takes every write.
-    EXPECT_FALSE(writeprofilestring("/dev/null", "A", "k", "v"));
+    EXPECT_FALSE(writeprofilestring(testing::nulldevice(), "A", "k", "v"));
 }
 
 TEST_F(ProfileTest, ReportsWriteFailuresOfPermissions) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+    if (testing::privileged()) GTEST_SKIP() << "root ignores permission bits";
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     const std::string readonly = folder.file("readonly");
-    ASSERT_EQ(::mkdir(readonly.c_str(), 0500), 0);
+    ASSERT_TRUE(platform::makefolder(readonly, 0500));
     EXPECT_FALSE(writeprofilestring(readonly + "/test.ini", "A", "k", "v"));
 
     // A file that cannot be read is not overwritten: its other values would be lost.
     put("[A]\r\nkeep=1\r\n");
-    ASSERT_EQ(::chmod(ini.c_str(), 0200), 0);
+    ASSERT_TRUE(testing::setpermissions(ini, 0200));
     EXPECT_FALSE(writeprofilestring(ini, "A", "k", "v"));
-    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+    ASSERT_TRUE(testing::setpermissions(ini, 0600));
     EXPECT_EQ(contents(ini), "[A]\r\nkeep=1\r\n");
 
-    ASSERT_EQ(::chmod(ini.c_str(), 0400), 0);
+    ASSERT_TRUE(testing::setpermissions(ini, 0400));
     EXPECT_FALSE(writeprofilestring(ini, "A", "k", "v"));
 }
 

@@ -2,8 +2,11 @@
 
 #include "common/paths.hpp"
 #include "common/textfile.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "settings/profile.hpp"
 #include "support/savedenv.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 
 #include <gtest/gtest.h>
@@ -37,7 +40,7 @@ TEST_F(SettingsTest, FirstStartWithoutAFileUsesTheDefaults) {
     EXPECT_TRUE(s.header);
     EXPECT_EQ(s.separator, "13&10");
     EXPECT_EQ(s, defaultsettings(programfolder));
-    EXPECT_EQ(initialoutputpath(s.outputfolder, s.txt), programfolder + "/Pellacot_Output.txt");
+    EXPECT_EQ(initialoutputpath(s.outputfolder, s.txt), joinpath(programfolder, "Pellacot_Output.txt"));
     EXPECT_FALSE(fileexists(ini));  // reading never creates the file
 }
 
@@ -71,7 +74,7 @@ TEST_F(SettingsTest, FlagsAreWholeNumbersOnWhenNotZero) {
     }
     put("[Output kind]\r\nTxt=0\r\n");
     EXPECT_EQ(initialoutputpath(loadsettings(ini, programfolder).outputfolder, false),
-              programfolder + "/Pellacot_Output.csv");
+              joinpath(programfolder, "Pellacot_Output.csv"));
 }
 
 TEST_F(SettingsTest, AFileWrittenFromScratchHasEightLines) {
@@ -126,7 +129,7 @@ TEST_F(SettingsTest, WritingStopsAtTheFirstFailure) {
 }
 
 TEST_F(SettingsTest, ReportsTheSettingsFileWhenItCannotBeWritten) {
-    for (const std::string& path : {folder.file("gone/pellacot.ini"), std::string("/dev/null")}) {
+    for (const std::string& path : {folder.file("gone/pellacot.ini"), testing::nulldevice()}) {
         SCOPED_TRACE(path);
         const SaveSettingsResult result = savesettings(path, defaultsettings(programfolder));
         EXPECT_FALSE(result.ok);
@@ -136,7 +139,8 @@ TEST_F(SettingsTest, ReportsTheSettingsFileWhenItCannotBeWritten) {
 }
 
 TEST(SettingsPaths, SettingsFileAndExecutableFolder) {
-    EXPECT_EQ(settingspath("/opt/pellacot"), "/opt/pellacot/pellacot.ini");
+    const std::string sep(1, pathseparator);
+    EXPECT_EQ(settingspath("/opt/pellacot"), "/opt/pellacot" + sep + "pellacot.ini");
     EXPECT_EQ(settingspath("/"), "/pellacot.ini");
     EXPECT_EQ(executablefolderof("/opt/pellacot/pellacot"), "/opt/pellacot");
     EXPECT_EQ(executablefolderof("/pellacot"), "/");
@@ -150,26 +154,28 @@ protected:
 };
 
 TEST_F(ProgramFolderTest, AWritableExecutableFolderIsTheProgramFolder) {
-    ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    testing::setenvironment("XDG_CONFIG_HOME", folder.file("config"));
     EXPECT_EQ(programfolderfor(folder.path()), folder.path());
     EXPECT_EQ(pathkind(folder.file("config")), PathKind::missing);
 }
 
 TEST_F(ProgramFolderTest, OtherwiseTheConfigFolderIsCreated) {
+    if (!platform::applicationdatafolder().empty())
+        GTEST_SKIP() << "this system names the folder for settings itself (see the next test)";
     const std::string noexe = folder.file("no such folder");
-    ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    testing::setenvironment("XDG_CONFIG_HOME", folder.file("config"));
     EXPECT_EQ(programfolderfor(noexe), folder.file("config/pellacot"));
     EXPECT_EQ(pathkind(folder.file("config/pellacot")), PathKind::folder);
 
     // A relative or empty XDG_CONFIG_HOME is not to be used.
-    ::setenv("HOME", folder.file("home").c_str(), 1);
+    testing::setenvironment("HOME", folder.file("home"));
     for (const char* value : {"", "relative/config"}) {
         SCOPED_TRACE(value);
-        ::setenv("XDG_CONFIG_HOME", value, 1);
+        testing::setenvironment("XDG_CONFIG_HOME", value);
         EXPECT_EQ(programfolderfor(noexe), folder.file("home/.config/pellacot"));
         EXPECT_EQ(pathkind(folder.file("home/.config/pellacot")), PathKind::folder);
     }
-    ::unsetenv("XDG_CONFIG_HOME");
+    testing::unsetenvironment("XDG_CONFIG_HOME");
     EXPECT_EQ(programfolderfor(noexe), folder.file("home/.config/pellacot"));
 
     // The settings then live there.
@@ -177,18 +183,32 @@ TEST_F(ProgramFolderTest, OtherwiseTheConfigFolderIsCreated) {
     EXPECT_TRUE(savesettings(ini, defaultsettings(programfolderfor(noexe))));
 }
 
+// Windows names the folder for programs' settings: an installed copy keeps
+// its settings in the application data's "Pellacot", made on first use.
+TEST_F(ProgramFolderTest, OtherwiseTheSystemsSettingsFolderIsCreated) {
+    const std::string appdata = platform::applicationdatafolder();
+    if (appdata.empty())
+        GTEST_SKIP() << "this system leaves the settings folder to the program (see the test before)";
+    const std::string noexe = folder.file("no such folder");
+    const std::string expected = joinpath(appdata, "Pellacot");
+    EXPECT_EQ(programfolderfor(noexe), expected);
+    EXPECT_EQ(pathkind(expected), PathKind::folder);
+}
+
 TEST_F(ProgramFolderTest, AReadOnlyExecutableFolderIsNotUsed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    if (testing::privileged()) GTEST_SKIP() << "root may write anywhere";
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     const std::string readonly = folder.file("bin");
-    ASSERT_EQ(::mkdir(readonly.c_str(), 0500), 0);
-    ::setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    ASSERT_TRUE(platform::makefolder(readonly, 0500));
+    testing::setenvironment("XDG_CONFIG_HOME", folder.file("config"));
     EXPECT_EQ(programfolderfor(readonly), folder.file("config/pellacot"));
 }
 
 TEST(OutputFolderChoice, RootIsHeldAsEmptySoJoiningGivesSlashName) {
     EXPECT_EQ(outputfolderfromchoice("/"), "");
     EXPECT_EQ(outputfolderfromchoice("/home/me"), "/home/me");
-    EXPECT_EQ(alignoutputpath(outputfolderfromchoice("/"), "/home/me/out.txt"), "/out.txt");
+    const std::string sep(1, pathseparator);
+    EXPECT_EQ(alignoutputpath(outputfolderfromchoice("/"), "/home/me/out.txt"), sep + "out.txt");
     EXPECT_TRUE(outputpathinfolder("/out.txt", outputfolderfromchoice("/")));
 }
 
@@ -210,8 +230,9 @@ TEST(OutputFolderChoice, AlignmentIsNeededOnlyForAnotherFolder) {
         SCOPED_TRACE(std::string(c.outputpath) + " in " + std::string(c.folder));
         EXPECT_EQ(outputpathinfolder(c.outputpath, c.folder), c.inside);
     }
-    EXPECT_EQ(alignoutputpath("/data", "/old/place/list.csv"), "/data/list.csv");
-    EXPECT_EQ(alignoutputpath("/data", ""), "/data/");
+    const std::string sep(1, pathseparator);
+    EXPECT_EQ(alignoutputpath("/data", "/old/place/list.csv"), "/data" + sep + "list.csv");
+    EXPECT_EQ(alignoutputpath("/data", ""), "/data" + sep);
 }
 
 }  // namespace

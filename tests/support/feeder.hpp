@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -24,63 +20,27 @@ struct FeederScript {
     std::size_t piece = 65536;  // bytes a write at most
 };
 
+// The writer is a child process on Linux (so a reader's signals and exit
+// statuses are real) and a thread on Windows, which has no fork(); Windows
+// has no signals to send the test either (signalparent is then ignored:
+// tests that need it are skipped there, see noforkorsignals()).
 class Feeder {
 public:
-    explicit Feeder(const FeederScript& script) {
-        int ends[2];
-        if (::pipe(ends) != 0) {
-            ADD_FAILURE() << "pipe failed";
-            return;
-        }
-        const pid_t parent = ::getpid();
-        child_ = ::fork();
-        if (child_ < 0) ADD_FAILURE() << "fork failed";
-        if (child_ == 0) {
-            ::close(ends[0]);
-            // Only calls that are safe after fork from here on.
-            ::signal(SIGPIPE, SIG_DFL);
-            const int out = ends[1];
-            bool ok = put(out, script.head, script.piece);
-            if (script.signalparent != 0) ::kill(parent, script.signalparent);
-            for (std::size_t i = 0; ok && i < script.times; ++i) ok = put(out, script.repeat, script.piece);
-            if (ok) ok = put(out, script.tail, script.piece);
-            if (ok && script.hold > 0) ::sleep(script.hold);
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        read_ = ends[0];
-    }
-    ~Feeder() {
-        if (read_ >= 0) ::close(read_);
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
-    }
+    explicit Feeder(const FeederScript& script);
+    ~Feeder();
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
 
     // The end the reader reads.
     int fd() const { return read_; }
-    // Whether the child is still writing or holding the pipe open.
-    bool running() const { return child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == 0; }
+    // Whether the writer is still writing or holding the pipe open.
+    bool running() const;
     // Closes the test's copy of the read end (once a child process has its own).
-    void closeread() {
-        if (read_ >= 0) ::close(read_);
-        read_ = -1;
-    }
+    void closeread();
 
 private:
-    static bool put(int fd, const std::string& bytes, std::size_t piece) {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
-            if (n <= 0) return false;
-            at += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    pid_t child_ = -1;
+    struct Writer;
+    Writer* writer_ = nullptr;
     int read_ = -1;
 };
 

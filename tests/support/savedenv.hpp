@@ -1,6 +1,8 @@
 #pragma once
 // Keeps an environment variable as it was before the test.
 
+#include "support/systemfiles.hpp"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,9 +16,9 @@ public:
     }
     ~SavedEnv() {
         if (value_)
-            ::setenv(name_, value_->c_str(), 1);
+            setenvironment(name_, *value_);
         else
-            ::unsetenv(name_);
+            unsetenvironment(name_);
     }
     SavedEnv(const SavedEnv&) = delete;
     SavedEnv& operator=(const SavedEnv&) = delete;

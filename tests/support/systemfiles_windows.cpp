@@ -1,6 +1,7 @@
 #include "support/systemfiles.hpp"
 
 #include <io.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -22,6 +23,8 @@ std::string nosymlinks() {
 }
 std::string nofifos() { return "Windows has no FIFOs in its folders"; }
 std::string nopermissionbits() { return "Windows has no POSIX permission bits, only a read-only flag"; }
+std::string nodevices() { return "Windows has no devices at paths but the null device"; }
+std::string noforkorsignals() { return "Windows has no fork() and no signals sent by kill()"; }
 
 bool makesymlink(const std::string& target, const std::string& path) {
     std::wstring to = wide(target);
@@ -29,6 +32,10 @@ bool makesymlink(const std::string& target, const std::string& path) {
         if (c == L'/') c = L'\\';
     return CreateSymbolicLinkW(wide(path).c_str(), to.c_str(),
                                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+}
+
+bool makehardlink(const std::string& target, const std::string& path) {
+    return CreateHardLinkW(wide(path).c_str(), wide(target).c_str(), nullptr) != 0;
 }
 
 bool makefifo(const std::string&) { return false; }
@@ -62,5 +69,21 @@ bool nonblocking(int) { return false; }
 bool renamesoveropenfiles() { return false; }
 
 std::string notafoldertext() { return "No such file or directory"; }
+
+std::string maildirinfo(std::string_view flags) { return "!" + std::string(flags); }
+
+void setenvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+// An empty value removes the variable on Windows.
+void unsetenvironment(const char* name) { _putenv_s(name, ""); }
+
+int catchtestsignal(void (*)(int)) { return 0; }
+void releasetestsignal() {}
+
+// The address-book programs the exports are checked with (khard, abook,
+// mutt) are Linux programs: a Windows build finds none of them, and the
+// tests that need one say so and are skipped.
+std::optional<std::string> findprogram(const std::string&) { return std::nullopt; }
+
+ProgramRun runprogram(const std::vector<std::string>&, const std::vector<std::string>&) { return {}; }
 
 }  // namespace pellacot::testing

@@ -4,8 +4,10 @@
 #include "engine/mailboxfile.hpp"
 #include "engine/scanner.hpp"
 #include "output/separator.hpp"
+#include "platform/files.hpp"
 #include "support/passedover.hpp"
 #include "support/recordinghost.hpp"
+#include "support/systemfiles.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/windowseparator.hpp"
 
@@ -606,7 +608,8 @@ TEST(RunFailure, AnOutputFileThatCannotBeCreated) {
 }
 
 TEST(RunFailure, AMailboxThatCannotBeOpened) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits";
+    if (testing::privileged()) GTEST_SKIP() << "root reads files whatever their permission bits";
+    if (const std::string why = testing::nopermissionbits(); !why.empty()) GTEST_SKIP() << why;
     RunScenario s;
     s.mailbox("<a@b.c>");
     std::filesystem::permissions(s.request.mailboxpath, std::filesystem::perms::none);
@@ -653,10 +656,12 @@ TEST(RunFailure, AnOutputFileDeletedDuringTheRun) {
 TEST(RunFailure, AnOutputThatIsNoRegularFileIsRefusedAtTheChecks) {
     for (const std::string name : {"a folder", "a fifo", "/dev/full"}) {
         SCOPED_TRACE(name);
+        if (name == "a fifo" && testing::skippedcase(name, testing::nofifos())) continue;
+        if (name == "/dev/full" && testing::skippedcase(name, testing::nodevices())) continue;
         RunScenario s;
         s.mailbox("<a@b.c>");
         std::filesystem::create_directory(s.dir / "a folder");
-        ASSERT_EQ(::mkfifo((s.dir / "a fifo").c_str(), 0600), 0);
+        if (name == "a fifo") ASSERT_TRUE(testing::makefifo(s.dir / "a fifo"));
         s.request.outputpath = name[0] == '/' ? name : s.dir / name;
         EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
         EXPECT_EQ(s.host.desk.texts(),
@@ -784,8 +789,9 @@ namespace {
 
 // A FIFO would block the run until something writes to it: it is refused as unreadable.
 TEST(RunFailure, AMailboxThatIsAFifoIsRefusedWithoutWaiting) {
+    if (const std::string why = testing::nofifos(); !why.empty()) GTEST_SKIP() << why;
     RunScenario s;
-    ASSERT_EQ(::mkfifo(s.request.mailboxpath.c_str(), 0600), 0);
+    ASSERT_TRUE(testing::makefifo(s.request.mailboxpath));
     EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
     EXPECT_EQ(s.host.desk.texts(), Strings{"Error: Unable to read dbx-file: " + s.request.mailboxpath});
     EXPECT_FALSE(exists(s.request.outputpath));
@@ -804,22 +810,23 @@ namespace {
 TEST(RunFailure, TheTemporaryNameIsNeverFollowed) {
     for (const std::string kind : {"link", "fifo"}) {
         SCOPED_TRACE(kind);
+        if (testing::skippedcase(kind, kind == "link" ? testing::nosymlinks() : testing::nofifos())) continue;
         RunScenario s;
         s.mailbox("<a@b.c>");
         const std::string target = s.dir / "someone else's file";
         writebytes(target, "not yours");
         if (kind == "link")
-            ASSERT_EQ(::symlink(target.c_str(), s.temporarypath().c_str()), 0);
+            ASSERT_TRUE(testing::makesymlink(target, s.temporarypath()));
         else
-            ASSERT_EQ(::mkfifo(s.temporarypath().c_str(), 0600), 0);
+            ASSERT_TRUE(testing::makefifo(s.temporarypath()));
         EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
         EXPECT_EQ(s.host.desk.texts(),
                   Strings{"Error: Unable to write to temporary-file: " + s.temporarypath() +
                           "... . Probably disk full or folder read-only."});
         EXPECT_EQ(readbytes(target), std::optional<std::string>("not yours"));
-        struct stat st {};
-        ASSERT_EQ(::lstat(s.temporarypath().c_str(), &st), 0) << "left in place";
-        EXPECT_TRUE(kind == "link" ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode));
+        const auto st = platform::statpath(s.temporarypath(), platform::Follow::none);
+        ASSERT_TRUE(st.has_value()) << "left in place";
+        EXPECT_EQ(st->type, kind == "link" ? platform::FileType::link : platform::FileType::other);
         EXPECT_FALSE(s.host.runflags.running);
         EXPECT_EQ(s.host.events.back(), "enableitems") << "the window is unlocked after the box";
     }

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Harvests one mailbox with the window program as a user does, typed into the
+# window in Xvfb and driven with xdotool, and prints the SHA-256 and size of
+# the output file it wrote: the same run for the Linux window and for
+# pellacot.exe under wine gives the same bytes.
+#   scripts/windows/windowharvest.sh PROGRAM_FOLDER MAILBOX
+# PROGRAM_FOLDER holds pellacot or pellacot.exe (with its DLLs, as unzipped);
+# it is copied, so the copy is portable and writes beside itself.
+set -euo pipefail
+if [ $# -ne 2 ]; then
+    echo "usage: $0 PROGRAM_FOLDER MAILBOX" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+cp -r "$1/." "$work/"
+mailbox=$(realpath "$2")
+cleanup() {
+    [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+if [ -f pellacot.exe ]; then
+    "$here/wine.sh" --settle
+    program=("$here/wine.sh" ./pellacot.exe)
+    # wine shows the Unix root as drive Z:.
+    typed="Z:${mailbox//\//\\}"
+else
+    program=(./pellacot)
+    typed=$mailbox
+fi
+display=:$((200 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfbpid=$!
+export DISPLAY=$display
+sleep 2
+find() {  # TITLE: the first visible window with that title, waited for
+    for _ in $(seq 1 600); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    echo "no window $1" >&2
+    return 1
+}
+key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+start=$(date +%s.%N)
+"${program[@]}" >/dev/null 2>&1 &
+pid=$!
+wid=$(find '^Pellacot$')
+xdotool windowfocus --sync "$wid"
+sleep 0.5
+xdotool type --delay 5 "$typed"  # the mailbox path box has the focus at start
+key "$wid" ctrl+Tab              # to the Output page
+sleep 0.5
+key "$wid" alt+r                 # &Run
+box=$(find '^Confirm$')          # the closing question once the run ends
+end=$(date +%s.%N)
+key "$box" Return
+sleep 0.5
+key "$wid" Escape
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill "$pid" 2>/dev/null || true
+echo "$(sha256sum <Pellacot_Output.txt | cut -d' ' -f1) $(stat -c %s Pellacot_Output.txt) bytes, run $(echo "$end - $start" | bc) s"
