@@ -8,11 +8,9 @@
 # (/work/shared/tools/make_corpus.sh or any pair). Prints one line per case
 # and each one's wall time on both sides; exits 1 when any output differs.
 set -euo pipefail
-if [ $# -ne 4 ]; then
-    echo "usage: $0 LINUX_CLI WINDOWS_CLI PREFIX CORPUS_DIR" >&2
-    exit 2
-fi
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=args.sh
+. "$(dirname "$0")/args.sh"
+needargs 4 'LINUX_CLI WINDOWS_CLI PREFIX CORPUS_DIR' "$@"
 linux=$(realpath "$1")
 windows=$(realpath "$2")
 prefix=$(realpath "$3")

@@ -8,12 +8,9 @@
 # the manual and the licences. Unzipped anywhere, the programs run from there
 # (a portable copy keeps its settings beside them).
 set -euo pipefail
-if [ $# -ne 3 ]; then
-    echo "usage: $0 PREFIX BUILD_DIR OUT.zip" >&2
-    exit 2
-fi
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
+# shellcheck source=args.sh
+. "$(dirname "$0")/args.sh"
+needargs 3 'PREFIX BUILD_DIR OUT.zip' "$@"
 prefix=$(realpath "$1")
 build=$(realpath "$2")
 out=$(realpath -m "$3")

@@ -7,11 +7,9 @@
 # PROGRAM_FOLDER holds pellacot or pellacot.exe (with its DLLs, as unzipped);
 # it is copied, so the copy is portable and writes beside itself.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-    echo "usage: $0 PROGRAM_FOLDER MAILBOX" >&2
-    exit 2
-fi
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=args.sh
+. "$(dirname "$0")/args.sh"
+needargs 2 'PROGRAM_FOLDER MAILBOX' "$@"
 work=$(mktemp -d)
 cp -r "$1/." "$work/"
 mailbox=$(realpath "$2")

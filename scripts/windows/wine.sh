@@ -39,6 +39,10 @@ while [ $# -gt 0 ]; do
 done
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
+# A crashing program ends at once with its failure: wine's debugger, which
+# would otherwise attach to print a backtrace, can wait until a test's time
+# runs out.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winedbg.exe=d"
 # No Mono or Gecko install prompts: nothing here needs .NET or a browser.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64

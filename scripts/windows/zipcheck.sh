@@ -7,11 +7,9 @@
 # from the zip fails here.
 #   scripts/windows/zipcheck.sh ZIP
 set -euo pipefail
-if [ $# -ne 1 ]; then
-    echo "usage: $0 ZIP" >&2
-    exit 2
-fi
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=args.sh
+. "$(dirname "$0")/args.sh"
+needargs 1 'ZIP' "$@"
 zip=$(realpath "$1")
 work=$(mktemp -d)
 cleanup() {

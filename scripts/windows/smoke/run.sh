@@ -8,12 +8,9 @@
 # - smoke_tests: GoogleTest tests, listed and run by ctest through wine.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 PREFIX BUILD_DIR" >&2
-    exit 2
-fi
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../../.." && pwd)
+# shellcheck source=args.sh
+. "$(dirname "$0")/../args.sh"
+needargs 2 'PREFIX BUILD_DIR' "$@"
 prefix=$(realpath "$1")
 build=$(realpath -m "$2")
 wine=("$repo/scripts/windows/wine.sh" --dll-path "$prefix/bin")
@@ -33,7 +30,7 @@ check() {
     fi
 }
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here/smoke" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
     -DPELLACOT_WINDOWS_PREFIX="$prefix" >/dev/null
 cmake --build "$build" -j "${PELLACOT_JOBS:-$(nproc)}"
