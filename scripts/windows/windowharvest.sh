@@ -13,11 +13,11 @@ needargs 2 'PROGRAM_FOLDER MAILBOX' "$@"
 work=$(mktemp -d)
 cp -r "$1/." "$work/"
 mailbox=$(realpath "$2")
-cleanup() {
-    [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/e2e/xvfb.sh
+. "$repo/tests/e2e/xvfb.sh"
+# shellcheck source=../../tests/e2e/xdo.sh
+. "$repo/tests/e2e/xdo.sh"
+trap 'stopxvfb; rm -rf "$work"' EXIT
 cd "$work"
 if [ -f pellacot.exe ]; then
     "$here/wine.sh" --settle
@@ -28,36 +28,21 @@ else
     program=(./pellacot)
     typed=$mailbox
 fi
-display=:$((200 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfbpid=$!
-export DISPLAY=$display
-sleep 2
-find() {  # TITLE: the first visible window with that title, waited for
-    for _ in $(seq 1 600); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    echo "no window $1" >&2
-    return 1
-}
-key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+XVFB_SCREEN=1280x1024x24 startxvfb
 start=$(date +%s.%N)
 "${program[@]}" >/dev/null 2>&1 &
 pid=$!
-wid=$(find '^Pellacot$')
+wid=$(waitwindow '^Pellacot$' "$pid")
 xdotool windowfocus --sync "$wid"
 sleep 0.5
 xdotool type --delay 5 "$typed"  # the mailbox path box has the focus at start
 key "$wid" ctrl+Tab              # to the Output page
 sleep 0.5
 key "$wid" alt+r                 # &Run
-box=$(find '^Confirm$')          # the closing question once the run ends
+box=$(waitwindow '^Confirm$' "$pid")  # the closing question once the run ends
 end=$(date +%s.%N)
 key "$box" Return
 sleep 0.5
 key "$wid" Escape
-for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill "$pid" 2>/dev/null || true
+waitexit "$pid" || true
 echo "$(sha256sum <Pellacot_Output.txt | cut -d' ' -f1) $(stat -c %s Pellacot_Output.txt) bytes, run $(echo "$end - $start" | bc) s"

@@ -12,11 +12,11 @@ set -euo pipefail
 needargs 1 'ZIP' "$@"
 zip=$(realpath "$1")
 work=$(mktemp -d)
-cleanup() {
-    [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/e2e/xvfb.sh
+. "$repo/tests/e2e/xvfb.sh"
+# shellcheck source=../../tests/e2e/xdo.sh
+. "$repo/tests/e2e/xdo.sh"
+trap 'stopxvfb; rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$zip")
 dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
 wine=("$here/wine.sh")
@@ -30,7 +30,7 @@ check() {  # NAME EXPECTED ACTUAL
     fi
 }
 
-version=$(sed -n 's/^project(Pellacot VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+version=$(sed -n 's/^project(Pellacot VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 "$here/wine.sh" --settle
 got=$(cd "$dir" && timeout 120 env -u DISPLAY "${wine[@]}" ./pellacot-cli.exe --version | tr -d '\r')
 check "pellacot-cli.exe --version from the zip" "pellacot-cli $version" "$got"
@@ -42,25 +42,15 @@ check "pellacot-cli.exe harvests from the zip" "E-mail Address ann@example.org b
 if [ -f "$dir/pellacot.exe" ]; then
     # A wine session of its own that starts with Xvfb's display.
     "$here/wine.sh" --settle
-    display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfbpid=$!
-    sleep 2
-    (cd "$dir" && DISPLAY=$display timeout 180 "${wine[@]}" ./pellacot.exe >/dev/null 2>&1) &
+    XVFB_SCREEN=1280x1024x24 startxvfb
+    (cd "$dir" && timeout 180 "${wine[@]}" ./pellacot.exe >/dev/null 2>&1) &
     apppid=$!
-    window=
-    for _ in $(seq 1 90); do
-        window=$(DISPLAY=$display xdotool search --name '^Pellacot' 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && break
-        sleep 1
-    done
+    window=$(waitwindow '^Pellacot' "$apppid" || true)
     check "pellacot.exe shows its window from the zip" "yes" "$([ -n "$window" ] && echo yes || echo no)"
     if [ -n "$window" ]; then
-        title=$(DISPLAY=$display xdotool getwindowname "$window")
-        echo "window: $title"
+        echo "window: $(xdotool getwindowname "$window")"
         # Escape closes the window as its close box does.
-        DISPLAY=$display xdotool windowfocus --sync "$window"
-        DISPLAY=$display xdotool key --clearmodifiers Escape
+        key "$window" Escape
     fi
     ended=no
     for _ in $(seq 1 30); do

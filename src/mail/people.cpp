@@ -361,6 +361,10 @@ void Correspondence::endmessage() {
                 if (!resent) recipients_.push_back(index);
                 break;
             case Field::body:
+            // An entry of the owner's address book says nothing of who wrote
+            // to whom.
+            case Field::contact:
+            case Field::member:
                 break;
         }
     }

@@ -209,8 +209,9 @@ TEST(AddressBook, AFolderIsEveryCardInItAndItsSubfolders) {
     dir.write("book/notes.txt", "d@example.org\n");
     dir.write("book/broken.vcf", "no card at all");
     // A link to a card outside the folder is not followed (Windows tests make no links).
-    if (testing::nosymlinks().empty())
+    if (testing::nosymlinks().empty()) {
         ASSERT_TRUE(testing::makesymlink(dir / "elsewhere.vcf", dir / "book/link.vcf"));
+    }
     dir.write("elsewhere.vcf", "BEGIN:VCARD\r\nEMAIL:e@example.org\r\nEND:VCARD\r\n");
 
     KnownAddresses known;

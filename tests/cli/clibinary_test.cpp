@@ -6,6 +6,7 @@
 #include "common/desktop.hpp"
 #include "support/passedover.hpp"
 #include "support/quiethost.hpp"
+#include "support/samplemail.hpp"
 #include "support/scripteddesktop.hpp"
 #include "support/tempfolder.hpp"
 #include "ui/windowrun.hpp"
@@ -25,14 +26,7 @@
 
 using namespace pellacot;
 using namespace pellacot::cli;
-using pellacot::testing::CliRun;
-using pellacot::testing::exists;
-using pellacot::testing::namesin;
-using pellacot::testing::parseok;
-using pellacot::testing::readbytes;
-using pellacot::testing::runcli;
-using pellacot::testing::TempFolder;
-using pellacot::testing::writebytes;
+using namespace pellacot::testing;
 
 namespace {
 
@@ -319,14 +313,7 @@ TEST(CliBinary, AClosedPipeEndsTheRunQuietly) {
 // Contacts mode from standard input: the header addresses with their names;
 // --bodies adds the addresses of the message text.
 TEST(CliBinary, ContactsFromStandardInput) {
-    const std::string mbox =
-        "From a@b Mon Jan  6 10:00:00 2003\n"
-        "From: \"Doe, John\" <John.Doe@Example.org>\n"
-        "To: ann@example.org\n"
-        "Message-ID: <id.1234@mailhost.example.net>\n"
-        "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
-        "\n"
-        "Write to body@example.org.\n";
+    const std::string mbox = johndoembox("Write to body@example.org.\n");
     int status = -1;
     EXPECT_EQ(runpipe(mbox, "-qc -F json -o - -", &status),
               "{\"address\":\"john.doe@example.org\",\"name\":\"Doe, John\",\"messages\":1,\"from\":1,"

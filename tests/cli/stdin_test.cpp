@@ -120,7 +120,9 @@ TEST(CliStandardInput, AStopSignalEndsTheRunWhileThePipeSendsOrStalls) {
             ::usleep(100000);
             ASSERT_EQ(::kill(run.pid, signal), 0);
             EXPECT_EQ(finish(run), 128 + signal) << readbytes(dir / "err.txt").value_or("");
-            if (c.script.hold > 0) EXPECT_TRUE(feeder.running()) << "the run ended only when its input did";
+            if (c.script.hold > 0) {
+                EXPECT_TRUE(feeder.running()) << "the run ended only when its input did";
+            }
             const std::string bytes = readbytes(output).value_or("");
             ASSERT_GE(bytes.size(), 2u);
             EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");

@@ -126,7 +126,9 @@ TEST(ReplaceFile, AReaderOfTheOldFileSeesItWhole) {
     // Where the system may refuse to rename over a file in use, a refused
     // replacement must leave the file as it was.
     const bool replaced = replacefile(path, "new\r\n");
-    if (testing::renamesoveropenfiles()) EXPECT_TRUE(replaced);
+    if (testing::renamesoveropenfiles()) {
+        EXPECT_TRUE(replaced);
+    }
     std::string seen(old.size() + 10, '\0');
     const long n = platform::readat(reader, seen.data(), seen.size(), 0);
     platform::closefile(reader);

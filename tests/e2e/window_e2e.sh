@@ -8,26 +8,11 @@ program=$1
 
 inner() {
     cd "$work"
-    findwindow() {
-        for _ in $(seq 1 300); do
-            wid=$(xdotool search --onlyvisible --name '^Pellacot$' 2>/dev/null | head -n1 || true)
-            [ -n "$wid" ] && { echo "$wid"; return 0; }
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        echo "window did not appear" >&2
-        return 1
-    }
     start() {
         ./pellacot 2>"$work/stderr.txt" & pid=$!
-        wid=$(findwindow) && return 0
+        wid=$(waitwindow '^Pellacot$' "$pid") && return 0
         cat "$work/stderr.txt" >&2
         return 1
-    }
-    key() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
-    waitexit() {
-        for _ in $(seq 1 300); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
-        echo "program did not end" >&2; kill "$1"; return 1
     }
 
     # 1. Start and close with Escape: exit status 0, settings written.
@@ -86,4 +71,5 @@ inner() {
     echo "sigterm: run cancelled, settings saved, exit 0"
 }
 source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/xdo.sh"
 runinxvfb "$program" inner

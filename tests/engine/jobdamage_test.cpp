@@ -54,8 +54,12 @@ TEST(JobContacts, DamageNeverExceedsTheMessagesCounted) {
             const HarvestResult result = runharvest(request, events);
             EXPECT_EQ(result.outcome, stop ? HarvestOutcome::cancelled : HarvestOutcome::complete);
             EXPECT_LE(result.damaged, result.messages);
-            if (!stop) EXPECT_EQ(result.damaged, 2000);
-            if (stop) EXPECT_LT(result.messages, 2000);
+            if (!stop) {
+                EXPECT_EQ(result.damaged, 2000);
+            }
+            if (stop) {
+                EXPECT_LT(result.messages, 2000);
+            }
         }
     }
 }

@@ -173,7 +173,9 @@ TEST(JobOutput, TheNullDeviceTakesTheOutputAndTheExcludedList) {
         if (throughlink && testing::skippedcase(c.name, testing::nosymlinks())) continue;
         TempFolder dir;
         dir.write("mail.dbx", "<a@b.cd> <e@f.gh> <toolongaddress@example.org>");
-        if (throughlink) ASSERT_TRUE(testing::makesymlink(null, dir / "null"));
+        if (throughlink) {
+            ASSERT_TRUE(testing::makesymlink(null, dir / "null"));
+        }
         HarvestRequest request;
         request.mailboxes = {dir / "mail.dbx"};
         request.outputpath = c.output == null ? c.output : dir / c.output;

@@ -169,8 +169,9 @@ TEST_F(FilterFileTest, UnreadablePathsGiveNothing) {
     EXPECT_FALSE(readfilterfile(folder.file("none.flt")).has_value());
     EXPECT_FALSE(readfilterfile(folder.file("no/such.flt")).has_value());
     EXPECT_FALSE(readfilterfile(folder.path()).has_value());
-    if (const auto zero = testing::zerodevice())
+    if (const auto zero = testing::zerodevice()) {
         EXPECT_FALSE(readfilterfile(*zero).has_value());  // must not read forever
+    }
     if (!testing::privileged() && testing::nopermissionbits().empty()) {
         const std::string path = folder.file("locked.flt");
         ASSERT_TRUE(writefilterfile(path, ExcludeFilter{}));

@@ -49,7 +49,9 @@ TEST(MessageText, RemembersWhereItsHeaderEnds) {
             std::size_t resume = 0;
             const std::size_t whole = findheaderend(c.message, resume);
             EXPECT_EQ(text.headerend, whole);
-            if (whole != std::string::npos) EXPECT_EQ(text.text.substr(0, whole), c.message.substr(0, whole));
+            if (whole != std::string::npos) {
+                EXPECT_EQ(text.text.substr(0, whole), c.message.substr(0, whole));
+            }
             text.begin();
             EXPECT_EQ(text.headerend, std::string::npos) << "a new message starts without one";
         }

@@ -85,7 +85,9 @@ TEST_F(ProfileTest, MissingOrOddFilesGiveTheFallback) {
     EXPECT_EQ(readprofilestring(folder.file("no/such/folder.ini"), "A", "k", "FB"), "FB");
     EXPECT_EQ(readprofilestring(folder.path(), "A", "k", "FB"), "FB");
     // A device that never ends must not be read forever.
-    if (const auto zero = testing::zerodevice()) EXPECT_EQ(readprofilestring(*zero, "A", "k", "FB"), "FB");
+    if (const auto zero = testing::zerodevice()) {
+        EXPECT_EQ(readprofilestring(*zero, "A", "k", "FB"), "FB");
+    }
     put("");
     EXPECT_EQ(readprofilestring(ini, "A", "k", ""), "");
     EXPECT_EQ(readprofilestring(ini, "A", "k", "FB"), "FB");

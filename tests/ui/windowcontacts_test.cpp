@@ -3,6 +3,7 @@
 #include "ui/windowfixture.hpp"
 
 #include "output/contactuid.hpp"
+#include "support/samplemail.hpp"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -19,14 +20,7 @@ using namespace pellacot::testing;
 
 namespace {
 
-const std::string mbox =
-    "From a@b Mon Jan  6 10:00:00 2003\n"
-    "From: \"Doe, John\" <John.Doe@Example.org>\n"
-    "To: ann@example.org\n"
-    "Message-ID: <id.1234@mailhost.example.net>\n"
-    "Date: Mon, 6 Jan 2003 10:00:00 +0000\n"
-    "\n"
-    "text\n";
+const std::string mbox = johndoembox("text\n");
 
 class WindowContacts : public WindowTest {
 protected:

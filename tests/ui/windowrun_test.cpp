@@ -661,7 +661,9 @@ TEST(RunFailure, AnOutputThatIsNoRegularFileIsRefusedAtTheChecks) {
         RunScenario s;
         s.mailbox("<a@b.c>");
         std::filesystem::create_directory(s.dir / "a folder");
-        if (name == "a fifo") ASSERT_TRUE(testing::makefifo(s.dir / "a fifo"));
+        if (name == "a fifo") {
+            ASSERT_TRUE(testing::makefifo(s.dir / "a fifo"));
+        }
         s.request.outputpath = name[0] == '/' ? name : s.dir / name;
         EXPECT_EQ(s.run().outcome, RunOutcome::notstarted);
         EXPECT_EQ(s.host.desk.texts(),
