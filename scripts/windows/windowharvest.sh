@@ -33,12 +33,7 @@ start=$(date +%s.%N)
 "${program[@]}" >/dev/null 2>&1 &
 pid=$!
 wid=$(waitwindow '^Pellacot$' "$pid")
-xdotool windowfocus --sync "$wid"
-sleep 0.5
-xdotool type --delay 5 "$typed"  # the mailbox path box has the focus at start
-key "$wid" ctrl+Tab              # to the Output page
-sleep 0.5
-key "$wid" alt+r                 # &Run
+harvest "$wid" "$typed"
 box=$(waitwindow '^Confirm$' "$pid")  # the closing question once the run ends
 end=$(date +%s.%N)
 key "$box" Return

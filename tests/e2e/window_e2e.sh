@@ -25,12 +25,7 @@ inner() {
     # 2. A harvest typed into the window.
     printf 'From: <Ann@Example.org>\r\nTo: <bob@example.org>, <ann@example.org>\r\n<x y@z.org>' > mail.dbx
     start
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-    xdotool type --delay 5 "$work/mail.dbx"          # the mailbox path box has the focus at start
-    key "$wid" ctrl+Tab                               # to the Output page
-    sleep 0.3
-    key "$wid" alt+r                                  # &Run
+    harvest "$wid" "$work/mail.dbx"
     for _ in $(seq 1 100); do [ -s Pellacot_Output.txt ] && grep -q bob Pellacot_Output.txt && break; sleep 0.1; done
     # The closing question: Yes (the default button) continues without opening the file.
     box=
@@ -54,12 +49,7 @@ inner() {
     seq 1 1500000 | sed 's/.*/<user&@example.org> some text/' > big.dbx
     rm -f pellacot.ini Pellacot_Output.txt
     start
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-    xdotool type --delay 5 "$work/big.dbx"
-    key "$wid" ctrl+Tab
-    sleep 0.3
-    key "$wid" alt+r
+    harvest "$wid" "$work/big.dbx"
     for _ in $(seq 1 300); do [ -e autoremove.tmp ] && break; sleep 0.05; done
     [ -e autoremove.tmp ] || { echo "the run did not start" >&2; return 1; }
     kill -TERM "$pid"

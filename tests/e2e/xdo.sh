@@ -22,3 +22,13 @@ waitexit() {
     for _ in $(seq 1 300); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
     echo "program did not end" >&2; kill "$1"; return 1
 }
+# harvest WINDOW MAILBOX: types the mailbox's path into the main window just
+# started (its mailbox box has the focus), goes to the Output page and runs.
+harvest() {
+    xdotool windowfocus --sync "$1"
+    sleep 0.3
+    xdotool type --delay 5 "$2"
+    key "$1" ctrl+Tab
+    sleep 0.3
+    key "$1" alt+r
+}
