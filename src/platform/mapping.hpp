@@ -22,6 +22,8 @@ public:
     // bytes of it; nothing when it cannot be mapped (an empty file, too many
     // files mapped at once, the system refused).
     static std::unique_ptr<MappedFile> map(int fd, std::int64_t size);
+    // Whether this system maps files at all (when not, map() gives nothing).
+    static bool offered();
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

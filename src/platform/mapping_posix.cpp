@@ -65,6 +65,8 @@ void installhandler() {
 
 }  // namespace
 
+bool MappedFile::offered() { return true; }
+
 std::unique_ptr<MappedFile> MappedFile::map(int fd, std::int64_t size) {
     if (size <= 0 || static_cast<std::uint64_t>(size) > SIZE_MAX / 2) return nullptr;
     installhandler();

@@ -3,6 +3,8 @@
 namespace pellacot::platform {
 
 // Not offered here: the readers read the file as they always did.
+bool MappedFile::offered() { return false; }
+
 std::unique_ptr<MappedFile> MappedFile::map(int, std::int64_t) { return nullptr; }
 
 MappedFile::~MappedFile() = default;

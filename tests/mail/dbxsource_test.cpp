@@ -2,6 +2,7 @@
 
 #include "common/textfile.hpp"
 #include "mail/source.hpp"
+#include "platform/mapping.hpp"
 #include "support/dbxwriter.hpp"
 #include "support/tempfolder.hpp"
 
@@ -552,6 +553,9 @@ TEST(DbxSource, ReadFromItsFileGivesWhatItsBytesGive) {
 // with a failure that says so, instead of the process dying on the bytes
 // that are gone.
 TEST(DbxSource, FileMadeShorterWhileReadIsAFailure) {
+    // Where files are read rather than mapped, bytes that are gone are only
+    // a short read, which the reading of damaged files already covers.
+    if (!platform::MappedFile::offered()) GTEST_SKIP() << "this system maps no files";
     std::vector<DbxMessage> messages;
     for (int i = 0; i < 3000; ++i) messages.push_back({messagetext(i, 3000)});
     const std::string bytes = makedbx(messages).bytes;

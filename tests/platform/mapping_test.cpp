@@ -30,6 +30,7 @@ std::string lookat(const platform::MappedFile& mapped, std::size_t from, std::si
 }
 
 TEST(PlatformMapping, MapsTheWholeFileAndGivesItsPagesBack) {
+    if (!platform::MappedFile::offered()) GTEST_SKIP() << "this system maps no files";
     TempFolder dir;
     const std::string path = dir.path() + "/file";
     const std::string bytes = pattern(300000);
@@ -47,6 +48,7 @@ TEST(PlatformMapping, MapsTheWholeFileAndGivesItsPagesBack) {
 }
 
 TEST(PlatformMapping, ALookPastTheEndOfAFileMadeShorterReadsZerosAndIsTold) {
+    if (!platform::MappedFile::offered()) GTEST_SKIP() << "this system maps no files";
     TempFolder dir;
     const std::string path = dir.path() + "/file";
     const std::string bytes = pattern(1 << 20);
