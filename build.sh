@@ -103,7 +103,7 @@ case "$mode" in
         PELLACOT_WINDOWS_SKIP_TOOLCHAIN=1 nice -n 10 scripts/windows/deps.sh "$prefix"
         # The wine prefix is kept in the cache too: creating one takes a while.
         export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/pellacot/wine}
-        export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
         scripts/windows/smoke/run.sh "$prefix" build-windows/smoke
         # Pellacot: the libraries, pellacot-cli and their tests, run by ctest
         # through wine (one wine session kept for the whole suite), and the
