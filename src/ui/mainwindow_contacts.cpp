@@ -105,8 +105,6 @@ std::vector<Contact> TmainF::foundcontacts() const {
     return inlistorder(records);
 }
 
-// Each address of the found list once, in its order, with what records
-// knows of it (moved out of records), or on its own.
 bool TmainF::listedinorder(const std::vector<Contact>& records) const {
     const auto& entries = results_->foundentries();
     if (entries.size() != records.size()) return false;
@@ -115,6 +113,8 @@ bool TmainF::listedinorder(const std::vector<Contact>& records) const {
     return true;
 }
 
+// Each address of the found list once, in its order, with what records
+// knows of it (moved out of records), or on its own.
 std::vector<Contact> TmainF::inlistorder(std::vector<Contact>& records) const {
     if (listedinorder(records)) return std::move(records);
     constexpr std::size_t none = SIZE_MAX;  // not among the records, or already placed
