@@ -181,8 +181,19 @@ struct ReparseData {
 }  // namespace
 
 std::optional<FileStatus> statpath(const std::string& path, Follow follow) {
+    const auto name = wide(path);
+    if (!name || name->empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    const Handle h(openforlook(*name, follow));
+    if (h.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    return statushandle(h.get(), follow == Follow::none);
+}
+
+std::optional<FileStatus> statquick(const std::string& path, Follow follow) {
     // Made before every append of a kept address: the path's wide form goes
-    // into this thread's buffer, so the look allocates nothing once the
+    // into this thread's buffer, so the check allocates nothing once the
     // buffer has grown to the path's length.
     thread_local std::wstring name;
     if (!widen(path, name) || name.empty()) {
@@ -193,8 +204,6 @@ std::optional<FileStatus> statpath(const std::string& path, Follow follow) {
     if (h.get() == INVALID_HANDLE_VALUE) return std::nullopt;
     return statushandle(h.get(), follow == Follow::none);
 }
-
-std::optional<FileStatus> statquick(const std::string& path, Follow follow) { return statpath(path, follow); }
 
 std::optional<FileStatus> statdescriptor(int fd) {
     const HANDLE h = handleof(fd);
